@@ -1,0 +1,23 @@
+# Libraries the deliverables link; every one of them comes from a Debian package that
+# scripts/bootstrap installs.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(fmt REQUIRED)
+
+pkg_check_modules(LIBELF REQUIRED IMPORTED_TARGET libelf)
+
+# toml11 3.x ships no CMake package on Debian; it is header-only.
+find_path(TOML11_INCLUDE_DIR toml.hpp REQUIRED)
+add_library(toml11_headers INTERFACE)
+target_include_directories(toml11_headers SYSTEM INTERFACE ${TOML11_INCLUDE_DIR})
+target_compile_definitions(toml11_headers INTERFACE TOML11_COLORIZE_ERROR_MESSAGE=0)
+
+# libdwarf 20210528 has no pkg-config file.
+find_path(LIBDWARF_INCLUDE_DIR libdwarf.h PATH_SUFFIXES libdwarf REQUIRED)
+find_library(LIBDWARF_LIBRARY dwarf REQUIRED)
+add_library(libdwarf_lib INTERFACE)
+target_include_directories(libdwarf_lib SYSTEM INTERFACE ${LIBDWARF_INCLUDE_DIR})
+target_link_libraries(libdwarf_lib INTERFACE ${LIBDWARF_LIBRARY} PkgConfig::LIBELF)
+
+find_package(benchmark QUIET)

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "frontend/config.h"
+#include "frontend/elf_types.h"
+#include "frontend/function.h"
+#include "frontend/instruction.h"
+#include "function_analysis.h"
+#include "memory_hint.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quomp {
+
+class Diagnostics;
+
+// Turns decoded guest functions into C++ text. Plain value semantics: each output worker works
+// on its own copy, which shares only the read-only section list and the Diagnostics object.
+class CodeGenerator {
+public:
+    CodeGenerator(const std::vector<Symbol>& symbols, const std::vector<Section>* sections);
+
+    void setDiagnostics(Diagnostics* diagnostics);
+    void setRelocationSymbols(const std::unordered_map<uint32_t, std::string>& symbols);
+    void setRuntimeInfo(const RuntimeInfo& info);
+    void setJumpTables(const std::vector<JumpTable>& tables);
+    void setResumeEntryPoints(const std::unordered_map<uint32_t, std::vector<uint32_t>>& entries);
+    void setEmitInstructionComments(bool emit);
+    void setFunctionNames(const std::unordered_map<uint32_t, std::string>& names);
+
+    std::string getFunctionName(uint32_t address) const;
+    static std::string sanitizeFunctionName(const std::string& name);
+
+    // Control-flow prepass (function_analyzer.cpp). allFunctions may be null.
+    FunctionAnalysis analyzeFunction(const Function& function, const std::vector<Instruction>& instructions,
+                                     const std::vector<Function>* allFunctions) const;
+
+    // Function emitter (function_emitter.cpp).
+    std::string generateFunction(const Function& function, const std::vector<Instruction>& instructions,
+                                 bool withPrologue);
+
+    // Function table and registration file (function_registration.cpp).
+    std::string generateFunctionRegistration(const std::vector<Function>& functions) const;
+
+    // Branch and delay-slot emitter (branch_emitter.cpp).
+    std::string emitBranch(const Instruction& branch, const Instruction& delaySlot, const Function& function,
+                           const FunctionAnalysis& analysis) const;
+    std::string emitBranch(const Instruction& branch, const Instruction& delaySlot, const Function& function,
+                           const FunctionAnalysis& analysis, const std::string& delaySlotText) const;
+
+    // Translators (base_translators.cpp, cop_translators.cpp, mmi_translators.cpp, vu0_translators.cpp).
+    std::string translateInstruction(const Instruction& instruction, const MemoryAddressHint& hint) const;
+    std::string translateInstruction(const Instruction& instruction) const;
+    std::string translateSpecial(const Instruction& instruction) const;
+    std::string translateRegimm(const Instruction& instruction) const;
+    std::string translateCop0(const Instruction& instruction) const;
+    std::string translateCop1(const Instruction& instruction) const;
+    std::string translateMmi(const Instruction& instruction) const;
+    std::string translateCop2(const Instruction& instruction) const;
+
+    std::string emitLoad(const Instruction& instruction, const MemoryAddressHint& hint, int width,
+                         const std::string& addressText) const;
+    std::string emitStore(const Instruction& instruction, const MemoryAddressHint& hint, int width,
+                          const std::string& addressText, const std::string& valueText) const;
+    std::string emitTracedFastStore(int width, uint32_t address, const std::string& valueText) const;
+    std::string emitUnhandledInstruction(const Instruction& instruction, const std::string& what) const;
+
+    // Read access for the passes that live outside this class.
+    const std::unordered_map<uint32_t, std::vector<uint32_t>>& getJumpTables() const { return jumpTables; }
+    const std::unordered_map<uint32_t, std::vector<uint32_t>>& getResumeEntryPoints() const {
+        return resumeEntryPoints;
+    }
+    const std::vector<Section>* getSections() const { return sections; }
+    const RuntimeInfo& getRuntimeInfo() const { return runtimeInfo; }
+    Diagnostics* getDiagnostics() const { return diagnostics; }
+
+private:
+    std::unordered_map<uint32_t, Symbol> symbolsByAddress;
+    std::unordered_map<uint32_t, std::string> functionNames;
+    std::unordered_map<uint32_t, std::string> relocationSymbols;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> jumpTables;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> resumeEntryPoints;
+    const std::vector<Section>* sections = nullptr;
+    RuntimeInfo runtimeInfo;
+    bool emitInstructionComments = true;
+    Diagnostics* diagnostics = nullptr;
+    std::string currentFunctionName;
+};
+
+} // namespace quomp

@@ -1,0 +1,2 @@
+// Replaced by the driver.
+int main() { return 1; }
