@@ -11,7 +11,8 @@ pkg_check_modules(LIBELF REQUIRED IMPORTED_TARGET libelf)
 find_path(TOML11_INCLUDE_DIR toml.hpp REQUIRED)
 add_library(toml11_headers INTERFACE)
 target_include_directories(toml11_headers SYSTEM INTERFACE ${TOML11_INCLUDE_DIR})
-target_compile_definitions(toml11_headers INTERFACE TOML11_COLORIZE_ERROR_MESSAGE=0)
+# Parser messages end up in the report: keep them free of terminal colour codes. toml11 turns
+# colour on when TOML11_COLORIZE_ERROR_MESSAGE is defined at all (even as 0), so never define it.
 
 # libdwarf 20210528 has no pkg-config file.
 find_path(LIBDWARF_INCLUDE_DIR libdwarf.h PATH_SUFFIXES libdwarf REQUIRED)
