@@ -42,6 +42,7 @@ public:
 
 private:
     void parseSections();
+    void buildSectionsFromSegments(); // files without section headers
     void parseSymbols();
     void parseRelocations();
 
