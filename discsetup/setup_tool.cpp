@@ -1,0 +1,254 @@
+#include "setup_tool.h"
+
+#include "disc_folder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace bkw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kBufferAlignment = 32;
+
+void writeLine(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+void out(const std::string& text) {
+    writeLine(stdout, text);
+}
+
+void err(const std::string& text) {
+    writeLine(stderr, text);
+}
+
+int failWith(int code, const std::string& message, const std::string& reason = {}) {
+    err(message);
+    if (!reason.empty()) {
+        err("Reason: " + reason + ".\n");
+    }
+    return code;
+}
+
+// Reads the entry chunk by chunk and hands each chunk on; false on a short read or when the
+// consumer says stop.
+template <typename Consume>
+bool readDiscEntry(IsoImage* image, const DiscEntry& entry, CopyBuffer& buffer, Consume&& consume) {
+    if (!buffer.valid()) {
+        return false;
+    }
+    DiscInputFile file;
+    if (!image && !file.open(entry.sourcePath)) {
+        return false;
+    }
+    uint8_t* bytes = buffer.bytes.get();
+    for (uint64_t done = 0; done < entry.size;) {
+        const uint64_t chunk = std::min(entry.size - done, kCopyChunk);
+        const bool complete = image ? image->readIsoBytes(entry.offset + done, bytes, chunk)
+                                    : file.readNext(bytes, chunk) == chunk;
+        if (!complete || !consume(bytes, chunk)) {
+            return false;
+        }
+        done += chunk;
+    }
+    return true;
+}
+
+void reportProgress(CopyProgress& progress) {
+    const uint32_t percent =
+        progress.total == 0 ? 100u : static_cast<uint32_t>(progress.done * 100 / progress.total);
+    if (percent != progress.lastPercent) {
+        progress.lastPercent = percent;
+        out("PROGRESS " + std::to_string(percent) + "\n");
+    }
+}
+
+fs::path partPathFor(const fs::path& target) {
+    fs::path part = target;
+    part += ".part";
+    return part;
+}
+
+// Extracts one file through its temporary file. Returns 0 or the exit code after its message.
+int extractFile(IsoImage* image, const DiscEntry& entry, const fs::path& target, CopyProgress& progress,
+                CopyBuffer& buffer) {
+    std::error_code ignored;
+    fs::create_directories(target.parent_path(), ignored);
+    const fs::path part = partPathFor(target);
+    DiscOutputFile output;
+    if (!output.create(part)) {
+        return failWith(1, "Could not write " + target.string() + "\n");
+    }
+    if (!copyDiscEntry(image, entry, output, progress, buffer)) {
+        err("Copying " + entry.name + " failed (disc image truncated or disk full?)\n");
+        output.close();
+        removeFile(part);
+        return 1;
+    }
+    // The close is the last chance to hear of lost data; a file that did not close cleanly is
+    // as broken as one whose write failed, so it never takes the target's place.
+    if (!output.close()) {
+        err("Could not write " + target.string() + ": " + systemErrorText(output.errorNumber()) + "\n");
+        removeFile(part);
+        return 1;
+    }
+    std::string renameError;
+    if (!replaceFile(part, target, renameError)) {
+        return failWith(1, "Could not write " + target.string() + ": " + renameError + "\n");
+    }
+    return 0;
+}
+
+} // namespace
+
+CopyBuffer::CopyBuffer() {
+    auto* raw = static_cast<uint8_t*>(std::aligned_alloc(kBufferAlignment, kCopyChunk));
+    if (raw) {
+        std::memset(raw, 0, kCopyChunk);
+    }
+    bytes.reset(raw);
+}
+
+void CopyBuffer::Release::operator()(uint8_t* p) const {
+    std::free(p);
+}
+
+bool isSafeEntryName(std::string_view name) {
+    if (name.empty() || name.front() == '/') {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        const std::string_view element = name.substr(start, end - start);
+        if (element.empty() || element == "." || element == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool hashDiscEntry(IsoImage* image, const DiscEntry& entry, Sha1& sha, CopyBuffer& buffer) {
+    return readDiscEntry(image, entry, buffer, [&](const uint8_t* bytes, uint64_t count) {
+        sha1Update(sha, bytes, count);
+        return true;
+    });
+}
+
+bool copyDiscEntry(IsoImage* image, const DiscEntry& entry, DiscOutputFile& output, CopyProgress& progress,
+                   CopyBuffer& buffer) {
+    return readDiscEntry(image, entry, buffer, [&](const uint8_t* bytes, uint64_t count) {
+        if (!output.write(bytes, count)) {
+            return false;
+        }
+        progress.done += count;
+        reportProgress(progress);
+        return true;
+    });
+}
+
+int setupMain(int argc, char** argv, std::string_view expectedDigest) {
+    const bool checkOnly = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+    if (argc != 3) {
+        return failWith(1, "usage: bkw_setup <disc.iso | disc folder> <game folder>\n"
+                           "       bkw_setup --check <disc.iso | disc folder>\n");
+    }
+    const fs::path source = checkOnly ? argv[2] : argv[1];
+    const fs::path destination = checkOnly ? fs::path() : fs::path(argv[2]);
+
+    const bool folderMode = isRealDirectory(source);
+    const std::string unreadableImage =
+        "This is not a readable PS2 disc image (ISO 9660, 2048-byte sectors): " + source.string() + "\n";
+    const std::string unreadableFolder = "Could not read the folder " + source.string() + "\n";
+    IsoImage image;
+    DiscListing folderEntries;
+    if (folderMode) {
+        std::error_code sameError;
+        if (!checkOnly && fs::equivalent(source, destination, sameError) && !sameError) {
+            return failWith(1, "The disc folder and the game folder are the same folder.\n");
+        }
+        std::string reason;
+        if (!scanDiscFolder(source, folderEntries, &reason)) {
+            return failWith(1, unreadableFolder, reason);
+        }
+    } else if (!image.openIsoImage(source)) {
+        return failWith(2, unreadableImage, image.failureReason());
+    }
+    IsoImage* imageSource = folderMode ? nullptr : &image;
+    const DiscListing& entries = folderMode ? folderEntries : image.entries();
+    // The readers only hand out clean names; this is the last line of defence before names from
+    // the disc are joined to the game folder.
+    for (const DiscEntry& entry : entries) {
+        if (!isSafeEntryName(entry.name)) {
+            return failWith(folderMode ? 1 : 2, folderMode ? unreadableFolder : unreadableImage,
+                            "the entry \"" + entry.name + "\" cannot be written inside the game folder");
+        }
+    }
+
+    CopyProgress progress;
+    for (const DiscEntry& entry : entries) {
+        progress.total += entry.size;
+    }
+
+    const DiscEntry* executable = nullptr;
+    for (const DiscEntry& entry : entries) {
+        if (!entry.isDirectory && entry.name == kGameExecutable) {
+            executable = &entry;
+        }
+    }
+    if (!executable) {
+        return failWith(3, std::string("This disc has no ") + kGameExecutable +
+                               ". Brackwen needs The Ambrels 2 for PlayStation 2, PAL (Europe) release.\n");
+    }
+
+    CopyBuffer buffer;
+    Sha1 sha;
+    if (!hashDiscEntry(imageSource, *executable, sha, buffer)) {
+        return failWith(1, std::string("Could not read ") + kGameExecutable + " from the disc.\n");
+    }
+    if (sha1FinalHex(sha) != expectedDigest) {
+        return failWith(3, std::string(kGameExecutable) +
+                               " on this disc is a different version than the one Brackwen supports.\n");
+    }
+    out(std::string("Disc OK: The Ambrels 2 (Europe, ") + kGameExecutable + ")\n");
+    if (checkOnly) {
+        return 0;
+    }
+
+    std::error_code createError;
+    fs::create_directories(destination, createError);
+    if (createError) {
+        return failWith(1, "Could not create " + destination.string() + ": " + createError.message() + "\n");
+    }
+    for (const DiscEntry& entry : entries) {
+        const fs::path target = destination / entry.name;
+        if (entry.isDirectory) {
+            fs::create_directories(target, createError);
+            if (createError) {
+                return failWith(1, "Could not create " + target.string() + ": " + createError.message() + "\n");
+            }
+            continue;
+        }
+        if (int code = extractFile(imageSource, entry, target, progress, buffer); code != 0) {
+            return code;
+        }
+    }
+    std::error_code ignored;
+    fs::create_directories(destination / "mc0", ignored);
+    fs::create_directories(destination / "mc1", ignored);
+    out("PROGRESS 100\n");
+    out("Game files ready in " + destination.string() + "\n");
+    return 0;
+}
+
+} // namespace bkw

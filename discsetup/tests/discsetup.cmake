@@ -1,0 +1,14 @@
+# The tool under test with a digest chosen per test, and where the tests find it.
+add_executable(bkw_setup_with_digest ${CMAKE_CURRENT_LIST_DIR}/setup_with_digest.cpp)
+target_link_libraries(bkw_setup_with_digest PRIVATE bkw_discsetup)
+
+foreach(test_target discsetup_sha1_test discsetup_iso_image_test discsetup_disc_folder_test
+                    discsetup_setup_tool_test discsetup_oracle_test)
+  if(TARGET ${test_target})
+    add_dependencies(${test_target} bkw_setup_with_digest bkw_setup)
+    target_compile_definitions(${test_target} PRIVATE
+      BKW_SETUP_WITH_DIGEST="$<TARGET_FILE:bkw_setup_with_digest>"
+      BKW_SETUP_TOOL="$<TARGET_FILE:bkw_setup>"
+      BKW_SHIPPED_SHA1="${BKW_EXPECTED_SHA1}")
+  endif()
+endforeach()

@@ -1,0 +1,68 @@
+#pragma once
+
+// File services of the disc-setup tool. Paths on this side are byte strings as the file system
+// holds them; only this layer talks to the operating system.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace bkw {
+
+// The operating system's own text for an error number.
+std::string systemErrorText(int errorNumber);
+
+// True when the path itself (a final link not followed) is a directory.
+bool isRealDirectory(const std::filesystem::path& path);
+
+// Renames over an existing file. On failure the error text is filled.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
+// Removes a file or a link (never what a link points at); false when nothing was removed.
+bool removeFile(const std::filesystem::path& path);
+
+// A file opened for binary reading. Reads never stop early except at the end of the file or on
+// an error, so a short count always means the data is not there.
+class DiscInputFile {
+public:
+    DiscInputFile() = default;
+    DiscInputFile(const DiscInputFile&) = delete;
+    DiscInputFile& operator=(const DiscInputFile&) = delete;
+    ~DiscInputFile();
+
+    bool open(const std::filesystem::path& path);
+    bool isOpen() const { return fd_ >= 0; }
+    // The file's size in bytes, or all ones when it cannot be read.
+    uint64_t size() const;
+    // Reads from an absolute position; does not move the sequential position.
+    uint64_t readAt(uint64_t offset, void* buffer, uint64_t count);
+    // Reads from the sequential position and advances it.
+    uint64_t readNext(void* buffer, uint64_t count);
+
+private:
+    int fd_ = -1;
+};
+
+// A file opened for binary writing, truncated at open. Every write and the close are checked.
+class DiscOutputFile {
+public:
+    DiscOutputFile() = default;
+    DiscOutputFile(const DiscOutputFile&) = delete;
+    DiscOutputFile& operator=(const DiscOutputFile&) = delete;
+    ~DiscOutputFile();
+
+    bool create(const std::filesystem::path& path);
+    // Writes everything or fails; after a failure every further write fails too.
+    bool write(const void* data, uint64_t count);
+    // Closes the file; false when the close or any earlier write failed.
+    bool close();
+    bool failed() const { return error_ != 0; }
+    // The error number of the first failure, 0 when none.
+    int errorNumber() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+} // namespace bkw

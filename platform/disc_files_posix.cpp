@@ -1,0 +1,147 @@
+#include "disc_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bkw {
+
+std::string systemErrorText(int errorNumber) {
+    return std::strerror(errorNumber);
+}
+
+bool isRealDirectory(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        return true;
+    }
+    error = systemErrorText(errno);
+    return false;
+}
+
+bool removeFile(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+DiscInputFile::~DiscInputFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool DiscInputFile::open(const std::filesystem::path& path) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        return false;
+    }
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+uint64_t DiscInputFile::size() const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size < 0) {
+        return ~uint64_t{0};
+    }
+    return static_cast<uint64_t>(info.st_size);
+}
+
+uint64_t DiscInputFile::readAt(uint64_t offset, void* buffer, uint64_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    uint64_t done = 0;
+    while (done < count) {
+        if (offset + done > static_cast<uint64_t>(INT64_MAX) || offset + done < offset) {
+            break;
+        }
+        ssize_t got = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    return done;
+}
+
+uint64_t DiscInputFile::readNext(void* buffer, uint64_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    uint64_t done = 0;
+    while (done < count) {
+        ssize_t got = ::read(fd_, bytes + done, count - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    return done;
+}
+
+DiscOutputFile::~DiscOutputFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool DiscOutputFile::create(const std::filesystem::path& path) {
+    error_ = 0;
+    do {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool DiscOutputFile::write(const void* data, uint64_t count) {
+    if (fd_ < 0 || error_ != 0) {
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    uint64_t done = 0;
+    while (done < count) {
+        ssize_t put = ::write(fd_, bytes + done, count - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            error_ = put < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += static_cast<uint64_t>(put);
+    }
+    return true;
+}
+
+bool DiscOutputFile::close() {
+    if (fd_ < 0) {
+        return error_ == 0;
+    }
+    // A failed close can be the first sign of lost data (delayed allocation, network files), so
+    // its result counts like a write's. It is never retried: the descriptor is gone either way.
+    if (::close(fd_) != 0 && error_ == 0) {
+        error_ = errno;
+    }
+    fd_ = -1;
+    return error_ == 0;
+}
+
+} // namespace bkw
