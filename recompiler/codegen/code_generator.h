@@ -50,15 +50,12 @@ public:
     std::string emitBranch(const Instruction& branch, const Instruction& delaySlot, const Function& function,
                            const FunctionAnalysis& analysis, const std::string& delaySlotText) const;
 
-    // Translators (base_translators.cpp, cop_translators.cpp, mmi_translators.cpp, vu0_translators.cpp).
+    // Translators (base_translators.cpp). The coprocessor and multimedia classes have no
+    // translator yet: their encodings reach emitUnhandledInstruction.
     std::string translateInstruction(const Instruction& instruction, const MemoryAddressHint& hint) const;
     std::string translateInstruction(const Instruction& instruction) const;
     std::string translateSpecial(const Instruction& instruction) const;
     std::string translateRegimm(const Instruction& instruction) const;
-    std::string translateCop0(const Instruction& instruction) const;
-    std::string translateCop1(const Instruction& instruction) const;
-    std::string translateMmi(const Instruction& instruction) const;
-    std::string translateCop2(const Instruction& instruction) const;
 
     std::string emitLoad(const Instruction& instruction, const MemoryAddressHint& hint, int width,
                          const std::string& addressText) const;
