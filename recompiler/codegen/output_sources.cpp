@@ -1,0 +1,289 @@
+#include "output_sources.h"
+
+#include "code_generator.h"
+#include "generated_code_contract.h"
+#include "output_writer.h"
+#include "text_file.h"
+
+#include "frontend/diagnostics.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+namespace quomp {
+
+namespace {
+
+// The combined file is written in many small pieces; a large buffer keeps system calls few.
+constexpr size_t kCombinedFileBuffer = size_t(1) << 20;
+
+struct FinishedText {
+    uint64_t index = 0;
+    std::string text;
+};
+
+// Shared by the workers and the writing thread; everything but the threads is guarded by mutex.
+// `held` counts indexes handed out and not yet written, so queued, running and finished texts
+// all count against `limit` and memory follows the worker count, not the program's size.
+struct OutputPool {
+    OutputPool(const SourceContext& c, const CodeGenerator& g, const std::vector<const Function*>& e, bool prologue)
+        : context(c), generator(g), emitted(e), withPrologue(prologue) {}
+
+    const SourceContext& context;
+    const CodeGenerator& generator;
+    const std::vector<const Function*>& emitted;
+    bool withPrologue;
+
+    std::mutex mutex;
+    std::condition_variable workCondition;
+    std::condition_variable doneCondition;
+    bool stop = false;
+    std::exception_ptr firstError;
+    std::deque<uint64_t> indexQueue;
+    std::deque<FinishedText> finished;
+    uint64_t inFlight = 0;
+    uint64_t held = 0;
+    uint64_t nextIndex = 0;
+    uint64_t count = 0;
+    uint64_t limit = 0;
+    uint64_t peakHeld = 0;
+    std::vector<std::thread> threads;
+};
+
+void runOutputWorker(OutputPool& pool) {
+    bool holdsIndex = false;
+    try {
+        CodeGenerator generator = pool.generator;
+        for (;;) {
+            uint64_t index = 0;
+            {
+                std::unique_lock<std::mutex> lock(pool.mutex);
+                pool.workCondition.wait(lock, [&] { return pool.stop || !pool.indexQueue.empty(); });
+                if (pool.stop) return;
+                index = pool.indexQueue.front();
+                pool.indexQueue.pop_front();
+                holdsIndex = true;
+            }
+            std::string text = emitFunctionSource(pool.context, generator, *pool.emitted[index], pool.withPrologue);
+            {
+                std::lock_guard<std::mutex> lock(pool.mutex);
+                pool.finished.push_back({index, std::move(text)});
+                --pool.inFlight;
+                holdsIndex = false;
+            }
+            pool.doneCondition.notify_one();
+        }
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            if (!pool.firstError) pool.firstError = std::current_exception();
+            if (holdsIndex) --pool.inFlight;
+            pool.stop = true;
+        }
+        pool.doneCondition.notify_one();
+        pool.workCondition.notify_all();
+    }
+}
+
+// Caller holds the mutex. Returns whether anything was pushed.
+bool refillLocked(OutputPool& pool) {
+    bool pushed = false;
+    while (pool.nextIndex < pool.count && pool.held < pool.limit && !pool.stop) {
+        pool.indexQueue.push_back(pool.nextIndex++);
+        ++pool.inFlight;
+        ++pool.held;
+        pushed = true;
+    }
+    pool.peakHeld = std::max(pool.peakHeld, pool.held);
+    return pushed;
+}
+
+void stopOutputWorkers(OutputPool& pool) {
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.stop = true;
+    }
+    pool.workCondition.notify_all();
+    for (std::thread& thread : pool.threads)
+        if (thread.joinable()) thread.join();
+}
+
+// Stops and joins the workers on every way out of the pool, exceptions included.
+struct WorkerGuard {
+    OutputPool& pool;
+    ~WorkerGuard() { stopOutputWorkers(pool); }
+};
+
+// Runs the pool until every index has been consumed. consume(index, text) runs on this thread
+// and returns how many texts it has now written; those stop counting against the limit.
+template <typename Consume, typename Missing>
+void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, Consume consume, Missing missing) {
+    pool.count = pool.emitted.size();
+    pool.limit = std::max<uint64_t>(2ull * workers, workers + 1ull);
+    WorkerGuard guard{pool};
+    pool.threads.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(runOutputWorker, std::ref(pool));
+
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        refillLocked(pool);
+    }
+    pool.workCondition.notify_all();
+
+    uint64_t written = 0;
+    std::deque<FinishedText> batch;
+    while (written < pool.count) {
+        {
+            std::unique_lock<std::mutex> lock(pool.mutex);
+            pool.doneCondition.wait(lock, [&] {
+                return pool.firstError || !pool.finished.empty() ||
+                       (pool.inFlight == 0 && pool.nextIndex >= pool.count);
+            });
+            if (pool.firstError) {
+                std::exception_ptr error = pool.firstError;
+                lock.unlock();
+                stopOutputWorkers(pool);
+                std::rethrow_exception(error);
+            }
+            // Nothing running, nothing left to hand out and nothing handed back, yet texts are
+            // missing: never a silent success.
+            if (pool.finished.empty()) missing();
+            batch.swap(pool.finished);
+        }
+        uint64_t newlyWritten = 0;
+        for (FinishedText& item : batch) newlyWritten += consume(item.index, std::move(item.text));
+        batch.clear();
+        written += newlyWritten;
+        bool pushed;
+        {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            pool.held -= newlyWritten;
+            pushed = refillLocked(pool);
+        }
+        if (pushed) pool.workCondition.notify_all();
+    }
+    stopOutputWorkers(pool);
+    if (stats) *stats = {pool.peakHeld, pool.limit};
+}
+
+// Creates the folder of a function file once per folder, then writes the file.
+struct FunctionFileWriter {
+    Diagnostics& diagnostics;
+    std::filesystem::path createdFolder;
+    bool folderCreated = false;
+
+    void write(const std::filesystem::path& path, const std::string& text) {
+        std::filesystem::path folder = path.parent_path();
+        if (!folderCreated || folder != createdFolder) {
+            if (!folder.empty()) std::filesystem::create_directories(folder);
+            createdFolder = folder;
+            folderCreated = true;
+        }
+        std::string pathText = path.string();
+        if (!writeTextFile(diagnostics, pathText, text))
+            throw std::runtime_error("Failed to write function output: " + pathText);
+    }
+};
+
+} // namespace
+
+std::string emitFunctionSource(const SourceContext& context, CodeGenerator& generator, const Function& function,
+                               bool withPrologue) {
+    try {
+        if (!function.isStub && !function.isSkipped)
+            return generator.generateFunction(function, context.decodedFunctions.at(function.start), withPrologue);
+        const std::string& body = context.generatedStubs.at(function.start);
+        if (!withPrologue) return body;
+        std::string text;
+        text.reserve(contract::kStubFilePrologue.size() + body.size() + 1);
+        text += contract::kStubFilePrologue;
+        text += body;
+        text += '\n';
+        return text;
+    } catch (const std::exception& e) {
+        context.diagnostics.error("codegen", function.name, function.start,
+                                  std::string("Error generating code: ") + e.what());
+        throw;
+    }
+}
+
+void writeCombinedSources(const SourceContext& context, CodeGenerator& generator,
+                          const std::vector<const Function*>& emitted, unsigned workers,
+                          const std::filesystem::path& path, OutputPoolStats* stats) {
+    const std::string pathText = path.string();
+    OutputFile file;
+    if (!file.open(pathText, kCombinedFileBuffer)) throw std::runtime_error("Failed to open combined output: " + pathText);
+    auto append = [&](const std::string& text) {
+        file.write(text);
+        file.write("\n\n");
+        if (file.failed()) throw std::runtime_error("Failed while writing combined output: " + pathText);
+    };
+    file.write(contract::kCombinedFilePrologue);
+
+    if (workers <= 1) {
+        for (const Function* function : emitted) append(emitFunctionSource(context, generator, *function, false));
+    } else {
+        OutputPool pool{context, generator, emitted, false};
+        std::unordered_map<uint64_t, std::string> reorder;
+        uint64_t nextToWrite = 0;
+        auto consume = [&](uint64_t index, std::string&& text) -> uint64_t {
+            reorder.try_emplace(index, std::move(text));
+            uint64_t writtenNow = 0;
+            for (auto it = reorder.find(nextToWrite); it != reorder.end(); it = reorder.find(nextToWrite)) {
+                append(it->second);
+                reorder.erase(it);
+                ++nextToWrite;
+                ++writtenNow;
+            }
+            return writtenNow;
+        };
+        auto missing = [&] {
+            throw std::runtime_error("Internal error: combined output completion queue is missing index " +
+                                     std::to_string(nextToWrite));
+        };
+        runOutputPool(pool, workers, stats, consume, missing);
+    }
+
+    if (!file.close()) throw std::runtime_error("Failed to finish combined output: " + pathText);
+    context.diagnostics.progress("wrote combined output to " + quotedPathText(path));
+}
+
+void writeFunctionSources(const SourceContext& context, CodeGenerator& generator,
+                          const std::vector<const Function*>& emitted,
+                          const std::vector<std::filesystem::path>& paths, unsigned workers,
+                          OutputPoolStats* stats) {
+    FunctionFileWriter writer{context.diagnostics, {}, false};
+    if (workers <= 1) {
+        for (size_t i = 0; i < emitted.size(); ++i)
+            writer.write(paths[i], emitFunctionSource(context, generator, *emitted[i], true));
+        return;
+    }
+
+    // A run on one thread leaves the last function of a shared path in the file; workers finish
+    // in any order, so a text is not written once the path's last function has been.
+    std::vector<uint64_t> lastForPath(emitted.size());
+    {
+        std::unordered_map<std::string, uint64_t> last;
+        for (size_t i = 0; i < paths.size(); ++i) last[paths[i].string()] = i;
+        for (size_t i = 0; i < paths.size(); ++i) lastForPath[i] = last[paths[i].string()];
+    }
+    std::vector<bool> written(emitted.size(), false);
+
+    OutputPool pool{context, generator, emitted, true};
+    auto consume = [&](uint64_t index, std::string&& text) -> uint64_t {
+        if (!written[lastForPath[index]]) writer.write(paths[index], text);
+        written[index] = true;
+        return 1;
+    };
+    auto missing = [] { throw std::runtime_error("Internal error: function output queue ran dry"); };
+    runOutputPool(pool, workers, stats, consume, missing);
+}
+
+} // namespace quomp
