@@ -1,0 +1,32 @@
+// The private state behind PS2Runtime, shared by the runtime's own source files.
+#pragma once
+
+#include "test_runtime.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace bkw_runtime_detail {
+struct RuntimeState {
+    bkw_test_runtime::CheckpointPolicy checkpoints;
+    uint64_t checkpointQueries = 0;
+    bkw_test_runtime::FunctionTable table;
+    uint32_t callDepth = 0;
+    uint32_t maxCallDepth = 256;
+    std::string output;
+    uint64_t gifKicks = 0;
+    std::vector<uint8_t> scratchpad = std::vector<uint8_t>(0x4000);
+    std::vector<uint8_t> hardwareRegisters = std::vector<uint8_t>(0x10000);
+    std::vector<uint8_t> vuMemory = std::vector<uint8_t>(0x10000);
+    std::vector<uint8_t> gsRegisters = std::vector<uint8_t>(0x2000);
+};
+
+struct RuntimeAccess {
+    static RuntimeState& state(PS2Runtime& runtime) { return *runtime.state; }
+    static const RuntimeState& state(const PS2Runtime& runtime) { return *runtime.state; }
+};
+
+[[noreturn]] void fault(const std::string& message);
+std::string hex(uint32_t value);
+} // namespace bkw_runtime_detail
