@@ -6,3 +6,14 @@ set_tests_properties(frontend_diagnostics_threads PROPERTIES LABELS threads)
 
 # The command-line tests run the program itself.
 add_dependencies(frontend_quomp_cli_test quomp)
+
+# Guests with a known layout for initialize.
+set(INITIALIZE_LAYOUT_FLAGS ${BKW_R5900_GUEST_FLAGS} -Wl,--emit-relocs -T ${CMAKE_CURRENT_SOURCE_DIR}/initialize/layout.ld)
+bkw_guest_elf(frontend_initialize_layout OUTPUT initialize_layout.elf SOURCES initialize/layout.S
+              FLAGS ${INITIALIZE_LAYOUT_FLAGS} DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/initialize/layout.ld)
+bkw_guest_elf(frontend_initialize_entry0 OUTPUT initialize_entry0.elf SOURCES initialize/layout.S
+              FLAGS ${INITIALIZE_LAYOUT_FLAGS} -Wl,-e,0 DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/initialize/layout.ld)
+bkw_guest_elf(frontend_initialize_no_code OUTPUT initialize_no_code.elf SOURCES initialize/no_code.S
+              FLAGS ${BKW_R5900_GUEST_FLAGS} -Wl,-e,0)
+add_dependencies(frontend_quompiler_test frontend_initialize_layout frontend_initialize_entry0
+                 frontend_initialize_no_code)

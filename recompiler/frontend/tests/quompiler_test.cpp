@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace quomp {
@@ -18,6 +22,55 @@ std::string writeConfig(const std::string& name, const std::string& text) {
     fs::path path = dir / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
+}
+
+std::string guest(const std::string& name) { return std::string(BKW_TEST_BINARY_DIR) + "/" + name; }
+
+// Routes std::cout into a string for the lifetime of the object.
+class CapturedStdout {
+public:
+    CapturedStdout() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
+    ~CapturedStdout() { std::cout.rdbuf(previous); }
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* previous;
+};
+
+std::string commandOutput(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
+    pclose(pipe);
+    return text;
+}
+
+// Section and relocation counts as binutils' readelf sees them.
+struct ReadelfCounts {
+    size_t sections = 0;
+    size_t relocations = 0;
+};
+ReadelfCounts readelfCounts(const std::string& path) {
+    ReadelfCounts counts;
+    std::istringstream sections(commandOutput("mipsel-linux-gnu-readelf -S -W '" + path + "'"));
+    std::string line;
+    const std::regex sectionLine(R"(^\s*\[\s*\d+\] )");
+    while (std::getline(sections, line)) counts.sections += std::regex_search(line, sectionLine) ? 1 : 0;
+    std::istringstream relocations(commandOutput("mipsel-linux-gnu-readelf -r -W '" + path + "'"));
+    const std::regex entries(R"(contains (\d+) entr)");
+    std::smatch match;
+    while (std::getline(relocations, line)) {
+        if (std::regex_search(line, match, entries)) counts.relocations += std::stoul(match[1]);
+    }
+    return counts;
+}
+
+std::string generalTable(const std::string& input, const std::string& output) {
+    return "[general]\ninput = \"" + input + "\"\noutput = \"" + output + "\"\n";
 }
 
 std::vector<DiagnosticEvent> eventsIn(Diagnostics& diagnostics, const std::string& category) {
@@ -86,6 +139,90 @@ TEST(Quompiler, ConfigurationErrorIsReportedTwice) {
     EXPECT_EQ(events[2].category, "initialize");
     EXPECT_EQ(events[2].severity, DiagnosticSeverity::Error);
     EXPECT_EQ(events[1].message, "Error parsing configuration file: " + events[2].message);
+}
+
+TEST(QuompilerInitialize, ReadsEntryBssGpInitializersAndRelocations) {
+    const fs::path output = fs::path(BKW_TEST_BINARY_DIR) / "quompiler_test" / "layout_out" / "a" / "b";
+    fs::remove_all(output.parent_path().parent_path());
+    const std::string elf = guest("initialize_layout.elf");
+    Quompiler quompiler(writeConfig("layout.toml", generalTable(elf, output.string())));
+    std::string progress;
+    {
+        CapturedStdout captured;
+        ASSERT_TRUE(quompiler.initialize());
+        progress = captured.text();
+    }
+
+    const RuntimeInfo& info = quompiler.getRuntimeInfo();
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.entryPoint, 0x10000u);
+    EXPECT_EQ(info.bssStart, 0x1000u);
+    EXPECT_EQ(info.bssEnd, 0x2100u);
+    EXPECT_EQ(info.gp, 0x28000u);
+    EXPECT_EQ(info.entryFunctionName, "");
+    EXPECT_EQ(quompiler.getInitializerAddresses(), (std::unordered_set<uint32_t>{0x1000}));
+    EXPECT_TRUE(fs::is_directory(output));
+
+    std::vector<DiagnosticEvent> events = quompiler.getDiagnostics().events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].message, "ELF entry point: 0x10000");
+    EXPECT_EQ(events[2].message, "BSS range: 0x1000 - 0x2100 (size 0x1100), gp=0x28000");
+    EXPECT_EQ(events[2].category, "elf");
+    EXPECT_EQ(events[3].severity, DiagnosticSeverity::Warning);
+    EXPECT_EQ(events[3].category, "relocation");
+    EXPECT_EQ(events[3].message, "multiple relocation symbols at 0x20000 (keeping '_start', ignoring 'helper')");
+
+    const ReadelfCounts expected = readelfCounts(elf);
+    ASSERT_GT(expected.sections, 0u) << "readelf did not run";
+    Diagnostics::Counters counts = quompiler.getDiagnostics().counters();
+    EXPECT_EQ(counts.functionsDiscovered, quompiler.getFunctions().size());
+    EXPECT_GE(counts.functionsDiscovered, 2u);
+    EXPECT_EQ(counts.sections, expected.sections);
+    EXPECT_EQ(counts.relocations, expected.relocations);
+    EXPECT_EQ(progress, "[recompiler] parsing config\n[recompiler] parsing ELF\n[recompiler] extracted " +
+                            std::to_string(counts.functionsDiscovered) + " functions, " +
+                            std::to_string(counts.symbols) + " symbols, " + std::to_string(expected.sections) +
+                            " sections, " + std::to_string(expected.relocations) + " relocations\n");
+}
+
+TEST(QuompilerInitialize, EntryPointZeroLeavesRuntimeInfoInvalid) {
+    const fs::path output = fs::path(BKW_TEST_BINARY_DIR) / "quompiler_test" / "entry0_out";
+    Quompiler quompiler(writeConfig("entry0.toml", generalTable(guest("initialize_entry0.elf"), output.string())));
+    ASSERT_TRUE(quompiler.initialize());
+    const RuntimeInfo& info = quompiler.getRuntimeInfo();
+    EXPECT_FALSE(info.valid);
+    EXPECT_EQ(info.entryPoint | info.bssStart | info.bssEnd | info.gp, 0u);
+    std::vector<DiagnosticEvent> events = eventsIn(quompiler.getDiagnostics(), "elf");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].message, "ELF entry point: 0x0");
+    EXPECT_EQ(events[1].message, "BSS range: 0x1000 - 0x2100 (size 0x1100), gp=0x28000");
+}
+
+TEST(QuompilerInitialize, GuestWithoutCodeStopsBeforeTheOutputFolder) {
+    const fs::path output = fs::path(BKW_TEST_BINARY_DIR) / "quompiler_test" / "no_code_out";
+    fs::remove_all(output);
+    Quompiler quompiler(writeConfig("no_code.toml", generalTable(guest("initialize_no_code.elf"), output.string())));
+    EXPECT_FALSE(quompiler.initialize());
+    std::vector<DiagnosticEvent> events = quompiler.getDiagnostics().events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().severity, DiagnosticSeverity::Error);
+    EXPECT_EQ(events.back().category, "elf");
+    EXPECT_EQ(events.back().message, "No functions found in ELF file.");
+    EXPECT_FALSE(events.back().hasAddress);
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST(QuompilerInitialize, OutputFolderThatCannotBeMadeFails) {
+    const fs::path blocker = fs::path(BKW_TEST_BINARY_DIR) / "quompiler_test" / "plain_file";
+    std::ofstream(blocker) << "a file where a folder should go";
+    Quompiler quompiler(
+        writeConfig("blocked.toml", generalTable(guest("initialize_layout.elf"), (blocker / "sub").string())));
+    EXPECT_FALSE(quompiler.initialize());
+    std::vector<DiagnosticEvent> events = quompiler.getDiagnostics().events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().severity, DiagnosticSeverity::Error);
+    EXPECT_EQ(events.back().category, "initialize");
+    EXPECT_NE(events.back().message.find("plain_file"), std::string::npos) << events.back().message;
 }
 
 } // namespace
