@@ -1,0 +1,311 @@
+#include "setup_tool.h"
+
+#include "disc_test_support.h"
+
+namespace {
+
+using namespace disctest;
+
+const std::string kUsage =
+    "usage: bkw_setup <disc.iso | disc folder> <game folder>\n"
+    "       bkw_setup --check <disc.iso | disc folder>\n";
+const std::string kDiscOk = "Disc OK: The Ambrels 2 (Europe, SLES_912.07)\n";
+const std::string kNoExecutable =
+    "This disc has no SLES_912.07. Brackwen needs The Ambrels 2 for PlayStation 2, PAL (Europe) release.\n";
+const std::string kOtherVersion = "SLES_912.07 on this disc is a different version than the one Brackwen supports.\n";
+
+std::string notAnImage(const fs::path& source) {
+    return "This is not a readable PS2 disc image (ISO 9660, 2048-byte sectors): " + source.string() + "\n";
+}
+
+// A small disc: the executable, a nested file, an empty file and a file larger than one copy
+// chunk, as a folder and as an image of it.
+struct SampleDisc {
+    ScratchFolder scratch;
+    fs::path folder = scratch / "disc";
+    fs::path image = scratch / "disc.iso";
+    std::string digest;
+
+    SampleDisc() {
+        writeFile(folder / "SLES_912.07", randomBytes(200000, 11));
+        writeFile(folder / "DATA/SUB/LEVEL.BIN", randomBytes(3 * 0x400000 / 2, 12));
+        writeFile(folder / "DATA/EMPTY.DAT", "");
+        writeFile(folder / "SYSTEM.CNF", "BOOT2 = cdrom0:\\SLES_912.07;1\n");
+        makeImage(image, folder);
+        digest = sha1sumOf(folder / "SLES_912.07");
+    }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::map<std::string, std::string> withoutMemoryCards(std::map<std::string, std::string> tree) {
+    tree.erase("mc0");
+    tree.erase("mc1");
+    return tree;
+}
+
+TEST(SetupTool, WrongArgumentCountsPrintTheUsage) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {}, {"disc.iso"}, {"--check"}, {"a", "b", "c"}, {"--check", "a", "b"}}) {
+        RunResult result = runSetup("0", arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, kUsage);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(SetupTool, CheckModeOnlyVerifies) {
+    SampleDisc disc;
+    for (const fs::path& source : {disc.image, disc.folder}) {
+        const fs::path before = fs::current_path();
+        RunResult result = runSetup(disc.digest, {"--check", source.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, kDiscOk);
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(fs::exists(disc.scratch / "mc0"));
+    }
+}
+
+TEST(SetupTool, ExtractsAnImageWithProgressAndMemoryCardFolders) {
+    SampleDisc disc;
+    const fs::path game = disc.scratch / "game/nested";
+    RunResult result = runSetup(disc.digest, {disc.image.string(), game.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+
+    const std::vector<std::string> out = lines(result.out);
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out.front() + "\n", kDiscOk);
+    EXPECT_EQ(out.back(), "Game files ready in " + game.string());
+    EXPECT_EQ(out[out.size() - 2], "PROGRESS 100");
+    // Directory sizes count in the total, so the copy itself never reaches 100.
+    int last = -1;
+    for (size_t i = 1; i + 2 < out.size(); ++i) {
+        ASSERT_EQ(out[i].rfind("PROGRESS ", 0), 0u) << out[i];
+        const int percent = std::stoi(out[i].substr(9));
+        EXPECT_GT(percent, last);
+        EXPECT_LT(percent, 100);
+        last = percent;
+    }
+    EXPECT_GE(out.size(), 6u) << "the chunks of the large file each report";
+
+    EXPECT_TRUE(withoutMemoryCards(treeOf(game)) == treeOf(disc.folder));
+    EXPECT_TRUE(fs::is_directory(game / "mc0"));
+    EXPECT_TRUE(fs::is_directory(game / "mc1"));
+}
+
+TEST(SetupTool, ExtractsAFolderOverAnEarlierRun) {
+    SampleDisc disc;
+    const fs::path game = disc.scratch / "game";
+    writeFile(game / "SYSTEM.CNF", "stale contents that are longer than the new ones........");
+    fs::create_directories(game / "mc0");
+    RunResult result = runSetup(disc.digest, {disc.folder.string(), game.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(lines(result.out).back(), "Game files ready in " + game.string());
+    EXPECT_TRUE(withoutMemoryCards(treeOf(game)) == treeOf(disc.folder));
+    EXPECT_TRUE(fs::is_directory(game / "mc1"));
+}
+
+TEST(SetupTool, MemoryCardFoldersExistEvenWhenTheDiscHasThem) {
+    ScratchFolder scratch;
+    writeFile(scratch / "disc/SLES_912.07", "exe");
+    writeFile(scratch / "disc/mc0/SAVE", "save");
+    RunResult result = runSetup(sha1sumOf(scratch / "disc/SLES_912.07"),
+                                {(scratch / "disc").string(), (scratch / "game").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(scratch / "game/mc0/SAVE"), "save");
+    EXPECT_TRUE(fs::is_directory(scratch / "game/mc1"));
+}
+
+TEST(SetupTool, DiscsWithoutTheRightExecutableAreRefused) {
+    SampleDisc disc;
+    RunResult wrong = runSetup(std::string(40, '0'), {disc.image.string(), (disc.scratch / "game").string()});
+    EXPECT_EQ(wrong.exitCode, 3);
+    EXPECT_EQ(wrong.err, kOtherVersion);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_FALSE(fs::exists(disc.scratch / "game"));
+
+    struct Case {
+        const char* label;
+        const char* path;  // where the executable is put, relative to the disc
+    };
+    for (const Case& c : {Case{"empty", nullptr}, Case{"sub-folder", "DATA/SLES_912.07"},
+                          Case{"lower case", "sles_912.07"}, Case{"a folder", "SLES_912.07/X"}}) {
+        ScratchFolder scratch;
+        fs::create_directories(scratch / "disc");
+        if (c.path) {
+            writeFile(scratch / "disc" / c.path, "exe");
+        }
+        for (bool asImage : {false, true}) {
+            fs::path source = scratch / "disc";
+            if (asImage) {
+                source = scratch / "disc.iso";
+                makeImage(source, scratch / "disc", {"-allow-lowercase", "-relaxed-filenames"});
+            }
+            const std::string digest = c.path ? sha1sumOf(scratch / "disc" / c.path) : std::string(40, '0');
+            RunResult result = runSetup(digest, {source.string(), (scratch / "game").string()});
+            EXPECT_EQ(result.exitCode, 3) << c.label;
+            EXPECT_EQ(result.err, kNoExecutable) << c.label;
+        }
+    }
+}
+
+// With the digest left at its default, the shipped program accepts no disc at all.
+TEST(SetupTool, ShippedProgramWithoutADigestAcceptsNothing) {
+    if (std::string(BKW_SHIPPED_SHA1) != "") {
+        GTEST_SKIP() << "built with a release digest";
+    }
+    SampleDisc disc;
+    RunResult result = run({BKW_SETUP_TOOL, "--check", disc.image.string()});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.err, kOtherVersion);
+    RunResult empty = runSetup("", {"--check", disc.image.string()});
+    EXPECT_EQ(empty.exitCode, 3);
+}
+
+TEST(SetupTool, SourcesThatAreNoImage) {
+    ScratchFolder scratch;
+    writeFile(scratch / "random.iso", randomBytes(100000, 5));
+    fs::create_symlink(scratch / "elsewhere", scratch / "link");
+    for (const fs::path& source : {scratch / "random.iso", scratch / "absent.iso", scratch / "link"}) {
+        RunResult result = runSetup("0", {source.string(), (scratch / "game").string()});
+        EXPECT_EQ(result.exitCode, 2) << source;
+        EXPECT_EQ(result.err, notAnImage(source));
+    }
+    EXPECT_FALSE(fs::exists(scratch / "game"));
+}
+
+// A file that cannot be copied faithfully refuses the whole disc before anything is written.
+TEST(SetupTool, DiscsWithFilesItCannotCopyFaithfullyAreRefused) {
+    SampleDisc disc;
+    std::string bytes = readFile(disc.image);
+    bytes[findRecord(bytes, "LEVEL.BIN;1") + 25] |= 0x80;
+    writeFile(disc.image, bytes);
+    RunResult result = runSetup(disc.digest, {disc.image.string(), (disc.scratch / "game").string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, notAnImage(disc.image) +
+                              "Reason: DATA/SUB/LEVEL.BIN is stored in several extents, which this tool cannot copy.\n");
+    EXPECT_FALSE(fs::exists(disc.scratch / "game"));
+}
+
+TEST(SetupTool, SameFolderIsRefused) {
+    SampleDisc disc;
+    for (const fs::path& game : {disc.folder, disc.folder / "DATA/..", disc.scratch / "alias"}) {
+        if (game == disc.scratch / "alias") {
+            fs::create_directory_symlink(disc.folder, game);
+        }
+        RunResult result = runSetup(disc.digest, {disc.folder.string(), game.string()});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "The disc folder and the game folder are the same folder.\n");
+    }
+}
+
+TEST(SetupTool, FolderWithALinkOutIsRefused) {
+    SampleDisc disc;
+    writeFile(disc.scratch / "private/KEY", "secret");
+    fs::create_symlink(disc.scratch / "private/KEY", disc.folder / "DATA/KEY");
+    const fs::path game = disc.scratch / "game";
+    RunResult result = runSetup(disc.digest, {disc.folder.string(), game.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(lines(result.err).front(), "Could not read the folder " + disc.folder.string());
+    EXPECT_FALSE(fs::exists(game));
+}
+
+// The last file's extent runs past the end of the cut image: that file fails, its temporary
+// file goes, and what was copied before it stays.
+TEST(SetupTool, TruncatedImageFailsOnTheCutFileAndKeepsTheOthers) {
+    SampleDisc disc;
+    bkw::IsoImage reader;
+    ASSERT_TRUE(reader.openIsoImage(disc.image));
+    const bkw::DiscEntry* last = nullptr;
+    for (const bkw::DiscEntry& e : reader.entries()) {
+        if (!e.isDirectory && e.size > 0 && (!last || e.offset > last->offset)) {
+            last = &e;
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    const std::string lastName = last->name;
+    const std::string bytes = readFile(disc.image);
+    writeFile(disc.image, bytes.substr(0, last->offset + last->size - 1));
+
+    const fs::path game = disc.scratch / "game";
+    RunResult result = runSetup(disc.digest, {disc.image.string(), game.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Copying " + lastName + " failed (disc image truncated or disk full?)\n");
+    EXPECT_FALSE(fs::exists(game / (lastName + ".part")));
+    EXPECT_FALSE(fs::exists(game / lastName));
+    size_t kept = 0;
+    for (const bkw::DiscEntry& e : reader.entries()) {
+        if (&e == last) {
+            break;
+        }
+        if (!e.isDirectory) {
+            EXPECT_TRUE(readFile(game / e.name) == readFile(disc.folder / e.name)) << e.name;
+            ++kept;
+        }
+    }
+    EXPECT_GE(kept, 1u);
+}
+
+// Writes go to a full device: the failure is noticed, the temporary file (here the link to the
+// device) is removed and the target never appears.
+TEST(SetupTool, FailedWritesRemoveTheTemporaryFile) {
+    SampleDisc disc;
+    for (const char* name : {"SYSTEM.CNF", "DATA/SUB/LEVEL.BIN"}) {
+        const fs::path game = disc.scratch / "game";
+        fs::remove_all(game);
+        fs::create_directories((game / name).parent_path());
+        fs::create_symlink("/dev/full", game / (std::string(name) + ".part"));
+        RunResult result = runSetup(disc.digest, {disc.image.string(), game.string()});
+        EXPECT_EQ(result.exitCode, 1) << name;
+        EXPECT_EQ(result.err, "Copying " + std::string(name) + " failed (disc image truncated or disk full?)\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(game / (std::string(name) + ".part"))));
+        EXPECT_FALSE(fs::exists(game / name));
+    }
+}
+
+TEST(SetupTool, FoldersAndFilesThatCannotBeCreated) {
+    SampleDisc disc;
+    const fs::path game = disc.scratch / "game";
+
+    writeFile(disc.scratch / "plain-file", "x");
+    RunResult destination = runSetup(disc.digest, {disc.image.string(), (disc.scratch / "plain-file/game").string()});
+    EXPECT_EQ(destination.exitCode, 1);
+    EXPECT_EQ(destination.err.rfind("Could not create " + (disc.scratch / "plain-file/game").string() + ": ", 0), 0u)
+        << destination.err;
+
+    writeFile(game / "DATA", "a file where the disc has a folder");
+    RunResult folder = runSetup(disc.digest, {disc.image.string(), game.string()});
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.err.rfind("Could not create " + (game / "DATA").string() + ": ", 0), 0u) << folder.err;
+
+    fs::remove_all(game);
+    fs::create_directories(game / "SYSTEM.CNF");  // a folder where the disc has a file
+    RunResult rename = runSetup(disc.digest, {disc.image.string(), game.string()});
+    EXPECT_EQ(rename.exitCode, 1);
+    EXPECT_EQ(rename.err.rfind("Could not write " + (game / "SYSTEM.CNF").string() + ": ", 0), 0u) << rename.err;
+
+    fs::remove_all(game);
+    fs::create_directories(game / "SYSTEM.CNF.part");  // the temporary file cannot be opened
+    RunResult open = runSetup(disc.digest, {disc.image.string(), game.string()});
+    EXPECT_EQ(open.exitCode, 1);
+    EXPECT_EQ(open.err, "Could not write " + (game / "SYSTEM.CNF").string() + "\n");
+}
+
+TEST(SetupTool, EntryNamesThatWouldLeaveTheGameFolder) {
+    for (const char* name : {"", "/etc/passwd", "..", "../x", "a/../../x", "a//b", "a/", "./a", "a/."}) {
+        EXPECT_FALSE(bkw::isSafeEntryName(name)) << name;
+    }
+    for (const char* name : {"a", "A/B/C.BIN", "..a", "a..", "a/...b"}) {
+        EXPECT_TRUE(bkw::isSafeEntryName(name)) << name;
+    }
+}
+
+} // namespace
