@@ -4,6 +4,7 @@
 #include "code_generator.h"
 #include "frontend/diagnostics.h"
 #include "guest_memory_map.h"
+#include "register_constant_tracker.h"
 
 #include <fmt/format.h>
 
@@ -23,19 +24,6 @@ const char* unsignedTypeName(int width) {
     case 16: return "uint16_t";
     case 32: return "uint32_t";
     default: return "uint64_t";
-    }
-}
-
-// The opcodes whose effective address the register-constant tracker may know. A hint on any
-// other instruction is meaningless and is dropped, so that the unaligned, linked and coprocessor
-// forms can never take the fast path by accident.
-bool takesAddressHint(uint32_t opcode) {
-    switch (opcode) {
-    case 30: case 31: case 32: case 33: case 35: case 36: case 37: case 39: case 40: case 41: case 43:
-    case 49: case 54: case 55: case 57: case 62: case 63:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -158,7 +146,10 @@ std::string CodeGenerator::translateInstruction(const Instruction& i, const Memo
     // The multimedia class has no translator yet; it is recognised by its flag, whatever the opcode.
     if (i.isMMI) return emitUnhandledInstruction(i, "Untranslated MMI instruction");
 
-    const MemoryAddressHint hint = takesAddressHint(i.opcode) ? givenHint : MemoryAddressHint{};
+    // A hint on an instruction the tracker does not serve is meaningless; dropping it keeps the
+    // unaligned, linked and coprocessor forms off the fast path whatever the caller passes.
+    const MemoryAddressHint hint =
+        RegisterConstantTracker::servesMemoryHint(i.opcode) ? givenHint : MemoryAddressHint{};
     auto load = [&](int width) { return emitLoad(i, hint, width, addressText(i)); };
     auto store = [&](int width, const std::string& value) {
         std::string text = emitStore(i, hint, width, addressText(i), value);

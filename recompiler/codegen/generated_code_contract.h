@@ -100,4 +100,9 @@ std::string functionSignature(std::string_view name);
 // "void <name>(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime);\n" for the stub header.
 std::string stubHeaderPrototype(std::string_view name);
 
+// Guest names may hold any byte. Inside a // comment a line break would end the comment and let
+// the rest of the name become code, and a backslash before the line end would splice the next
+// line into it; so control characters and backslashes are written as \xNN.
+std::string commentSafeText(std::string_view text);
+
 } // namespace quomp::contract
