@@ -1,8 +1,85 @@
-// Placeholder until entry-point discovery lands.
+// The last step of recompile: every address where guest control may arrive without a call to a
+// function start becomes either a resumable entry point of the function holding it or, outside
+// every function, a standalone "entry_" function of its own.
+#include "entry_points.h"
+
+#include "codegen/code_generator.h"
 #include "quompiler.h"
+#include "runtime_names.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
 
 namespace quomp {
 
-void Quompiler::discoverAdditionalEntryPoints() {}
+namespace {
+
+bool isEligibleOwner(const Function& f) { return f.isRecompiled && !f.isStub && !f.isSkipped; }
+
+} // namespace
+
+void Quompiler::discoverAdditionalEntryPoints() {
+    resumeEntryPoints.clear();
+    if (!codeGenerator) return;
+
+    std::unordered_set<uint32_t> candidates(configuredEntryAddresses.begin(), configuredEntryAddresses.end());
+    for (uint32_t address : stubFunctionAddresses) {
+        auto binding = stubHandlerBindings.find(address);
+        if (binding == stubHandlerBindings.end() || runtimeCallKind(binding->second) == 0) candidates.insert(address);
+    }
+
+    assignEntriesToOwners(functions, decodedFunctions, candidates, resumeEntryPoints);
+
+    std::unordered_set<uint32_t> known;
+    for (const Function& f : functions) known.insert(f.start);
+    for (const auto& [owner, list] : resumeEntryPoints) known.insert(list.begin(), list.end());
+    std::unordered_set<uint32_t> seeds;
+    for (uint32_t x : candidates)
+        if (!known.count(x)) seeds.insert(x);
+
+    if (!seeds.empty()) {
+        const size_t n = synthesizeEntryFunctions(
+            functions, sections, [this](Function& f) { return decodeFunction(f); }, seeds);
+        if (n > 0) {
+            diagnostics.addAdditionalEntryPoints(n);
+            diagnostics.progress(fmt::format("synthesized {} standalone configured guest entry point(s)", n));
+        }
+    }
+
+    for (const Function& f : functions) {
+        if (!isEligibleOwner(f) || isEntryFunctionName(f.name)) continue;
+        auto decoded = decodedFunctions.find(f.start);
+        if (decoded == decodedFunctions.end()) continue;
+        const FunctionAnalysis analysis = codeGenerator->analyzeFunction(f, decoded->second, &functions);
+        std::vector<uint32_t>& own = resumeEntryPoints[f.start];
+        own.insert(own.end(), analysis.entryPoints.begin(), analysis.entryPoints.end());
+        own.insert(own.end(), analysis.fallbackEntryPoints.begin(), analysis.fallbackEntryPoints.end());
+        for (uint32_t target : analysis.externalEntryTargets) {
+            const Function* owner = findEntryOwner(functions, decodedFunctions, target, true);
+            if (owner && owner->start != target) resumeEntryPoints[owner->start].push_back(target);
+        }
+    }
+
+    uint64_t total = 0;
+    for (auto it = resumeEntryPoints.begin(); it != resumeEntryPoints.end();) {
+        std::vector<uint32_t>& list = it->second;
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        if (list.empty()) {
+            it = resumeEntryPoints.erase(it);
+            continue;
+        }
+        total += list.size();
+        ++it;
+    }
+
+    codeGenerator->setResumeEntryPoints(resumeEntryPoints);
+    if (total > 0) {
+        diagnostics.addAdditionalEntryPoints(total);
+        diagnostics.progress(fmt::format("collected {} resumable entry point(s) across {} owner function(s)", total,
+                                         resumeEntryPoints.size()));
+    }
+}
 
 } // namespace quomp
