@@ -92,6 +92,10 @@ struct ImageRecipe {
     std::vector<std::string> command;  // the image path and the folder are appended
 };
 
+void PrintTo(const ImageRecipe& recipe, std::ostream* out) {
+    *out << recipe.label;
+}
+
 class ImageListing : public ::testing::TestWithParam<ImageRecipe> {};
 
 TEST_P(ImageListing, MatchesIsoinfo) {
@@ -160,6 +164,10 @@ struct Damage {
     std::string bytes;
     const char* reason;  // expected part of the failure reason, or "" when none is given
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.label;
+}
 
 class DamagedImage : public ::testing::TestWithParam<Damage> {};
 
