@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace quomp {
@@ -57,11 +56,14 @@ bool isExecutableSection(const std::string& name, uint64_t flags) {
 }
 
 std::unique_ptr<ElfImage> loadImage(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
     auto image = std::make_unique<ElfImage>();
-    image->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || image->bytes.empty()) return nullptr;
+    image->bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(image->bytes.data(), size)) return nullptr;
     if (elf_version(EV_CURRENT) == EV_NONE) return nullptr;
     image->elf = elf_memory(image->bytes.data(), image->bytes.size());
     if (!image->elf || elf_kind(image->elf) != ELF_K_ELF) return nullptr;
