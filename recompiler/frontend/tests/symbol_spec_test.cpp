@@ -65,7 +65,9 @@ TEST(SymbolSpec, EntriesSplitIntoNameAndAddress) {
         SymbolSpec spec = parseSymbolSpec(c.entry);
         EXPECT_EQ(spec.name, c.name);
         EXPECT_EQ(spec.hasAddress, c.hasAddress);
-        if (c.hasAddress) EXPECT_EQ(spec.address, c.address);
+        if (c.hasAddress) {
+            EXPECT_EQ(spec.address, c.address);
+        }
     }
 }
 
