@@ -101,6 +101,10 @@ inline RunResult run(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_destroy(&actions);
     result.out = readFile(outName);
     result.err = readFile(errName);
+    // A sanitizer report in a program under test may end it with an exit code the program also
+    // uses, so the report itself is the failure.
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << arguments[0] << ": " << result.err;
+    EXPECT_EQ(result.err.find("runtime error:"), std::string::npos) << arguments[0] << ": " << result.err;
     fs::remove(outName);
     fs::remove(errName);
     return result;

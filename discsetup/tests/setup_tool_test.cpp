@@ -299,6 +299,18 @@ TEST(SetupTool, FoldersAndFilesThatCannotBeCreated) {
     EXPECT_EQ(open.err, "Could not write " + (game / "SYSTEM.CNF").string() + "\n");
 }
 
+// Names are bytes as the disc holds them; one that is not UTF-8 is written as it stands.
+TEST(SetupTool, NamesThatAreNotUtf8AreCopiedAsTheyStand) {
+    SampleDisc disc;
+    std::string bytes = readFile(disc.image);
+    bytes[findRecord(bytes, "SYSTEM.CNF;1") + 33 + 7] = '\xff';
+    writeFile(disc.image, bytes);
+    const fs::path game = disc.scratch / "game";
+    RunResult result = runSetup(disc.digest, {disc.image.string(), game.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(game / "SYSTEM.\xff" "NF"), readFile(disc.folder / "SYSTEM.CNF"));
+}
+
 TEST(SetupTool, EntryNamesThatWouldLeaveTheGameFolder) {
     for (const char* name : {"", "/etc/passwd", "..", "../x", "a/../../x", "a//b", "a/", "./a", "a/."}) {
         EXPECT_FALSE(bkw::isSafeEntryName(name)) << name;
