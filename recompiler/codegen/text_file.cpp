@@ -25,7 +25,10 @@ bool OutputFile::open(const std::string& pathText, size_t bufferSize) {
         failure = lastError();
         return false;
     }
-    if (bufferSize != 0) std::setvbuf(file, nullptr, _IOFBF, bufferSize);
+    if (bufferSize != 0) {
+        buffer = std::make_unique<char[]>(bufferSize);
+        std::setvbuf(file, buffer.get(), _IOFBF, bufferSize);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // path that turns out not to be writable must fail the run, never leave a silently cut file.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,7 @@ public:
 
 private:
     std::FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer; // the C library would size its own by the device, not by us
     int failure = 0;
 };
 
