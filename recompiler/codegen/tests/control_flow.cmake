@@ -6,3 +6,12 @@ if(TARGET codegen_jump_table_test)
   add_dependencies(codegen_jump_table_test control_flow_switch_guest)
   target_compile_definitions(codegen_jump_table_test PRIVATE BKW_MIPSEL_READELF="${MIPSEL_READELF}")
 endif()
+
+# Branch texts are compiled by the host compiler against the test runtime's headers.
+if(TARGET codegen_control_flow_compile_test)
+  target_compile_definitions(codegen_control_flow_compile_test PRIVATE
+    BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
+    BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
+    BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
+  add_dependencies(codegen_control_flow_compile_test bkw_runtime_generated_headers)
+endif()
