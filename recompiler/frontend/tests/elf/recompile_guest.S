@@ -72,6 +72,19 @@ orphan_target:
         .word init_target
         .word orphan_target
 
+        # Code with no bytes in the file: it cannot be decoded.
+        .section .textbss,"awx",@nobits
+        .globl nobits_fn
+        .type nobits_fn, @function
+nobits_fn:
+        .space 8
+        .size nobits_fn, 8
+        .globl __sinit_nobits
+        .type __sinit_nobits, @function
+__sinit_nobits:
+        .space 8
+        .size __sinit_nobits, 8
+
         .bss
         .globl zeroed
 zeroed:
