@@ -86,6 +86,11 @@ bool IsoImage::readIsoBytes(uint64_t offset, void* destination, uint64_t count) 
     return file_.readAt(offset, destination, count) == count;
 }
 
+bool IsoImage::copyIsoBytes(uint64_t offset, DiscOutputFile& output, uint64_t count, uint8_t* scratch,
+                            uint64_t scratchSize) {
+    return file_.copyTo(output, &offset, count, scratch, scratchSize);
+}
+
 bool IsoImage::walkIsoDirectory(uint32_t sector, uint32_t length, const std::string& prefix, int depth) {
     const std::string where = prefix.empty() ? std::string("the root directory") : "the directory " + prefix;
     if (depth > kDeepestNesting) {

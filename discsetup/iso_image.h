@@ -20,6 +20,8 @@ class IsoImage {
 public:
     bool openIsoImage(const std::filesystem::path& path);
     bool readIsoBytes(uint64_t offset, void* destination, uint64_t count);
+    // Copies count bytes from the offset into the output (see DiscInputFile::copyTo).
+    bool copyIsoBytes(uint64_t offset, DiscOutputFile& output, uint64_t count, uint8_t* scratch, uint64_t scratchSize);
     bool walkIsoDirectory(uint32_t sector, uint32_t length, const std::string& prefix, int depth);
 
     const DiscListing& entries() const { return entries_; }

@@ -2,6 +2,7 @@
 
 #include "disc_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,23 +37,17 @@ int failWith(int code, const std::string& message, const std::string& reason = {
     return code;
 }
 
-// Reads the entry chunk by chunk and hands each chunk on; false on a short read or when the
-// consumer says stop.
-template <typename Consume>
-bool readDiscEntry(IsoImage* image, const DiscEntry& entry, CopyBuffer& buffer, Consume&& consume) {
-    if (!buffer.valid()) {
-        return false;
-    }
-    DiscInputFile file;
-    if (!image && !file.open(entry.sourcePath)) {
-        return false;
-    }
-    uint8_t* bytes = buffer.bytes.get();
+// Data moves in pieces much smaller than a chunk: a piece that stays in the processor's cache
+// between the read and its use copies several times faster than a 4 MiB one.
+constexpr uint64_t kCopyPiece = 256 * 1024;
+
+// Walks the entry in chunks of at most 4 MiB; `move` gets the entry-relative start and size of
+// each chunk and answers whether it came whole.
+template <typename Move>
+bool forEachChunk(const DiscEntry& entry, Move&& move) {
     for (uint64_t done = 0; done < entry.size;) {
         const uint64_t chunk = std::min(entry.size - done, kCopyChunk);
-        const bool complete = image ? image->readIsoBytes(entry.offset + done, bytes, chunk)
-                                    : file.readNext(bytes, chunk) == chunk;
-        if (!complete || !consume(bytes, chunk)) {
+        if (!move(done, chunk)) {
             return false;
         }
         done += chunk;
@@ -139,19 +134,40 @@ bool isSafeEntryName(std::string_view name) {
 }
 
 bool hashDiscEntry(IsoImage* image, const DiscEntry& entry, Sha1& sha, CopyBuffer& buffer) {
-    return readDiscEntry(image, entry, buffer, [&](const uint8_t* bytes, uint64_t count) {
-        sha1Update(sha, bytes, count);
+    DiscInputFile file;
+    if (!buffer.valid() || (!image && !file.open(entry.sourcePath))) {
+        return false;
+    }
+    uint8_t* bytes = buffer.bytes.get();
+    return forEachChunk(entry, [&](uint64_t start, uint64_t chunk) {
+        for (uint64_t done = 0; done < chunk;) {
+            const uint64_t piece = std::min(chunk - done, kCopyPiece);
+            const bool complete = image ? image->readIsoBytes(entry.offset + start + done, bytes, piece)
+                                        : file.readNext(bytes, piece) == piece;
+            if (!complete) {
+                return false;
+            }
+            sha1Update(sha, bytes, piece);
+            done += piece;
+        }
         return true;
     });
 }
 
 bool copyDiscEntry(IsoImage* image, const DiscEntry& entry, DiscOutputFile& output, CopyProgress& progress,
                    CopyBuffer& buffer) {
-    return readDiscEntry(image, entry, buffer, [&](const uint8_t* bytes, uint64_t count) {
-        if (!output.write(bytes, count)) {
+    DiscInputFile file;
+    if (!buffer.valid() || (!image && !file.open(entry.sourcePath))) {
+        return false;
+    }
+    uint8_t* bytes = buffer.bytes.get();
+    return forEachChunk(entry, [&](uint64_t start, uint64_t chunk) {
+        const bool complete = image ? image->copyIsoBytes(entry.offset + start, output, chunk, bytes, kCopyPiece)
+                                    : file.copyTo(output, nullptr, chunk, bytes, kCopyPiece);
+        if (!complete) {
             return false;
         }
-        progress.done += count;
+        progress.done += chunk;
         reportProgress(progress);
         return true;
     });

@@ -9,6 +9,8 @@
 
 namespace bkw {
 
+class DiscOutputFile;
+
 // The operating system's own text for an error number.
 std::string systemErrorText(int errorNumber);
 
@@ -38,6 +40,11 @@ public:
     uint64_t readAt(uint64_t offset, void* buffer, uint64_t count);
     // Reads from the sequential position and advances it.
     uint64_t readNext(void* buffer, uint64_t count);
+    // Copies count bytes, from `offset` or (when it is null) from the sequential position, into
+    // the output: inside the kernel where the system allows it, else through the scratch buffer
+    // in pieces of its size. False when the input ends early or the output fails.
+    bool copyTo(DiscOutputFile& output, const uint64_t* offset, uint64_t count, uint8_t* scratch,
+                uint64_t scratchSize);
 
 private:
     int fd_ = -1;
@@ -61,6 +68,7 @@ public:
     int errorNumber() const { return error_; }
 
 private:
+    friend class DiscInputFile;
     int fd_ = -1;
     int error_ = 0;
 };

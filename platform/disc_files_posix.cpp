@@ -1,5 +1,6 @@
 #include "disc_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,49 @@ uint64_t DiscInputFile::readNext(void* buffer, uint64_t count) {
         done += static_cast<uint64_t>(got);
     }
     return done;
+}
+
+bool DiscInputFile::copyTo(DiscOutputFile& output, const uint64_t* offset, uint64_t count, uint8_t* scratch,
+                           uint64_t scratchSize) {
+    if (fd_ < 0 || output.fd_ < 0 || output.error_ != 0) {
+        return false;
+    }
+    bool inKernel = true;
+    uint64_t done = 0;
+    while (done < count) {
+        if (inKernel) {
+            off64_t from = offset ? static_cast<off64_t>(*offset + done) : 0;
+            if (offset && *offset + done > static_cast<uint64_t>(INT64_MAX)) {
+                return false;
+            }
+            ssize_t moved = ::copy_file_range(fd_, offset ? &from : nullptr, output.fd_, nullptr, count - done, 0);
+            if (moved > 0) {
+                done += static_cast<uint64_t>(moved);
+                continue;
+            }
+            if (moved == 0) {
+                return false;  // the input ends early
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            // Devices, pipes and file systems that cannot copy inside the kernel take the
+            // ordinary road; any other error is the copy's failure.
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF &&
+                errno != ETXTBSY && errno != EPERM) {
+                output.error_ = errno;
+                return false;
+            }
+            inKernel = false;
+        }
+        const uint64_t piece = std::min(count - done, scratchSize);
+        const uint64_t got = offset ? readAt(*offset + done, scratch, piece) : readNext(scratch, piece);
+        if (got != piece || !output.write(scratch, piece)) {
+            return false;
+        }
+        done += piece;
+    }
+    return true;
 }
 
 DiscOutputFile::~DiscOutputFile() {
