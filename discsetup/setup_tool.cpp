@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <unordered_set>
 
 namespace bkw {
 
@@ -203,11 +204,17 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
     IsoImage* imageSource = folderMode ? nullptr : &image;
     const DiscListing& entries = folderMode ? folderEntries : image.entries();
     // The readers only hand out clean names; this is the last line of defence before names from
-    // the disc are joined to the game folder.
+    // the disc are joined to the game folder. Two records that clean to one name (a second
+    // version, a name with and without its dot) would silently overwrite each other.
+    std::unordered_set<std::string_view> names;
     for (const DiscEntry& entry : entries) {
         if (!isSafeEntryName(entry.name)) {
             return failWith(folderMode ? 1 : 2, folderMode ? unreadableFolder : unreadableImage,
                             "the entry \"" + entry.name + "\" cannot be written inside the game folder");
+        }
+        if (!names.insert(entry.name).second) {
+            return failWith(folderMode ? 1 : 2, folderMode ? unreadableFolder : unreadableImage,
+                            "the disc holds more than one entry named \"" + entry.name + "\"");
         }
     }
 

@@ -195,6 +195,29 @@ TEST(SetupTool, DiscsWithFilesItCannotCopyFaithfullyAreRefused) {
     EXPECT_FALSE(fs::exists(disc.scratch / "game"));
 }
 
+TEST(SetupTool, TwoEntriesWithOneNameAreRefused) {
+    SampleDisc disc;
+    std::string bytes = readFile(disc.image);
+    // "SYSTEM.CNF;1" becomes "SLES_912.07.", which cleans to the executable's name.
+    bytes.replace(findRecord(bytes, "SYSTEM.CNF;1") + 33, 12, "SLES_912.07.");
+    writeFile(disc.image, bytes);
+    RunResult result = runSetup(disc.digest, {disc.image.string(), (disc.scratch / "game").string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, notAnImage(disc.image) + "Reason: the disc holds more than one entry named \"SLES_912.07\".\n");
+}
+
+TEST(SetupTool, UnreadableExecutable) {
+    SampleDisc disc;
+    std::string bytes = readFile(disc.image);
+    // The executable's extent now runs far past the end of the image.
+    bytes.replace(findRecord(bytes, "SLES_912.07;1") + 10, 4, "\xf0\xff\xff\x0f");
+    writeFile(disc.image, bytes);
+    RunResult result = runSetup(disc.digest, {disc.image.string(), (disc.scratch / "game").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Could not read SLES_912.07 from the disc.\n");
+    EXPECT_FALSE(fs::exists(disc.scratch / "game"));
+}
+
 TEST(SetupTool, SameFolderIsRefused) {
     SampleDisc disc;
     for (const fs::path& game : {disc.folder, disc.folder / "DATA/..", disc.scratch / "alias"}) {
