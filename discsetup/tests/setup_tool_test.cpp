@@ -113,6 +113,26 @@ TEST(SetupTool, ExtractsAFolderOverAnEarlierRun) {
     EXPECT_TRUE(fs::is_directory(game / "mc1"));
 }
 
+// A disc on another file system cannot be copied inside the kernel, so this takes the road
+// through the buffer, from an image and from a folder.
+TEST(SetupTool, ExtractsFromAnotherFileSystem) {
+    std::string pattern = "/dev/shm/bkw-disc-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) {
+        GTEST_SKIP() << "no /dev/shm";
+    }
+    const fs::path elsewhere = pattern;
+    SampleDisc disc;
+    fs::copy(disc.folder, elsewhere / "disc", fs::copy_options::recursive);
+    fs::copy_file(disc.image, elsewhere / "disc.iso");
+    for (const char* source : {"disc.iso", "disc"}) {
+        const fs::path game = disc.scratch / "game" / source;
+        RunResult result = runSetup(disc.digest, {(elsewhere / source).string(), game.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(withoutMemoryCards(treeOf(game)) == treeOf(disc.folder)) << source;
+    }
+    fs::remove_all(elsewhere);
+}
+
 TEST(SetupTool, MemoryCardFoldersExistEvenWhenTheDiscHasThem) {
     ScratchFolder scratch;
     writeFile(scratch / "disc/SLES_912.07", "exe");
