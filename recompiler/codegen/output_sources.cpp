@@ -92,17 +92,26 @@ void runOutputWorker(OutputPool& pool) {
     }
 }
 
-// Caller holds the mutex. Returns whether anything was pushed.
-bool refillLocked(OutputPool& pool) {
-    bool pushed = false;
+// Caller holds the mutex. Returns how many indexes were pushed.
+uint64_t refillLocked(OutputPool& pool) {
+    uint64_t pushed = 0;
     while (pool.nextIndex < pool.count && pool.held < pool.limit && !pool.stop) {
         pool.indexQueue.push_back(pool.nextIndex++);
         ++pool.inFlight;
         ++pool.held;
-        pushed = true;
+        ++pushed;
     }
     pool.peakHeld = std::max(pool.peakHeld, pool.held);
     return pushed;
+}
+
+// Wakes as many workers as there are new indexes: waking all of them for one index only sends
+// the rest back to sleep, which costs more than the work itself when texts are small.
+void wakeWorkers(OutputPool& pool, uint64_t pushed) {
+    if (pushed >= pool.threads.size())
+        pool.workCondition.notify_all();
+    else
+        for (uint64_t i = 0; i < pushed; ++i) pool.workCondition.notify_one();
 }
 
 void stopOutputWorkers(OutputPool& pool) {
@@ -131,11 +140,12 @@ void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, C
     pool.threads.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(runOutputWorker, std::ref(pool));
 
+    uint64_t pushed;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
-        refillLocked(pool);
+        pushed = refillLocked(pool);
     }
-    pool.workCondition.notify_all();
+    wakeWorkers(pool, pushed);
 
     uint64_t written = 0;
     std::deque<FinishedText> batch;
@@ -161,13 +171,12 @@ void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, C
         for (FinishedText& item : batch) newlyWritten += consume(item.index, std::move(item.text));
         batch.clear();
         written += newlyWritten;
-        bool pushed;
         {
             std::lock_guard<std::mutex> lock(pool.mutex);
             pool.held -= newlyWritten;
             pushed = refillLocked(pool);
         }
-        if (pushed) pool.workCondition.notify_all();
+        wakeWorkers(pool, pushed);
     }
     stopOutputWorkers(pool);
     if (stats) *stats = {pool.peakHeld, pool.limit};
