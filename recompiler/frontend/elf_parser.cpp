@@ -71,6 +71,9 @@ std::unique_ptr<ElfImage> loadImage(const std::string& path) {
     image->hasHeader = true;
     size_t count = 0;
     if (elf_getshdrnum(image->elf, &count) != 0) return nullptr;
+    // A header that promises section headers the file does not hold marks a damaged file, not
+    // one without section headers: refuse it rather than fall back to the segments.
+    if (image->header.e_shnum != 0 && count == 0) return nullptr;
     for (size_t i = 0; i < count; ++i) {
         GElf_Shdr header{};
         Elf_Scn* scn = elf_getscn(image->elf, i);

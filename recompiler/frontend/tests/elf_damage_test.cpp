@@ -8,18 +8,36 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace quomp;
 using namespace elftest;
 
 namespace {
 
 // Parses the first `length` bytes and touches everything the reader hands out.
+// The end of the section header table of a little- or big-endian ELF32 file.
+size_t sectionTableEnd(const std::vector<uint8_t>& b) {
+    const bool big = b[5] == 2;
+    auto get = [&](size_t at, int width) {
+        uint32_t v = 0;
+        for (int i = 0; i < width; ++i) v |= uint32_t{b[at + (big ? width - 1 - i : i)]} << (8 * i);
+        return v;
+    };
+    return get(0x20, 4) + size_t{get(0x30, 2)} * get(0x2E, 2);
+}
+
+// Parses the first `length` bytes and touches everything the reader hands out. A file cut
+// before the end of its section header table is refused as a whole.
 void parseTruncated(const std::vector<uint8_t>& bytes, size_t length, const std::string& path) {
     writeBytes(path, bytes, length);
     Diagnostics diagnostics;
     ElfParser parser(path);
     parser.setDiagnostics(&diagnostics);
-    if (!parser.parse()) {
+    const bool ok = parser.parse();
+    if (length < sectionTableEnd(bytes)) EXPECT_FALSE(ok) << "parsed with the section headers cut at " << length;
+    if (!ok) {
         auto events = diagnostics.events();
         ASSERT_EQ(events.size(), 1u) << length;
         EXPECT_TRUE(events[0].message == "Could not load ELF file: " + path || events[0].message == "Not a MIPS ELF file")
@@ -39,20 +57,34 @@ void parseTruncated(const std::vector<uint8_t>& bytes, size_t length, const std:
     EXPECT_GE(sum, 0u);
 }
 
+// Thousands of short-lived files: kept in memory when the machine offers a tmpfs.
+struct TruncationFile {
+    std::filesystem::path dir;
+    TruncationFile() {
+        const std::filesystem::path shm = "/dev/shm";
+        dir = std::filesystem::is_directory(shm) ? shm / ("quomp_truncate_" + std::to_string(getpid()))
+                                                 : scratchDir("truncate");
+        std::filesystem::create_directories(dir);
+    }
+    ~TruncationFile() { std::filesystem::remove_all(dir); }
+    std::string path() const { return (dir / "cut.elf").string(); }
+};
+
 } // namespace
 
 TEST(ElfDamage, EveryTruncationOfTheFixturesIsHandled) {
-    const std::string path = (scratchDir("truncate") / "cut.elf").string();
+    TruncationFile file;
+    const std::string path = file.path();
     for (const auto& name : {"elf_program.elf", "elf_program_be.o", "elf_program.o", "elf_recompile.elf"}) {
         SCOPED_TRACE(name);
         const auto bytes = readBytes(fixture(name));
         ASSERT_GT(bytes.size(), 1000u);
         // Every length through the headers and small files; a stride through the padding of
         // the large one, with every length near its section header table.
-        const size_t dense = bytes.size() <= 16384 ? bytes.size() : 512;
+        const size_t dense = bytes.size() <= 16384 ? bytes.size() : 4096;
         for (size_t length = 0; length <= dense; ++length) parseTruncated(bytes, length, path);
-        for (size_t length = dense; length < bytes.size(); length += 61) parseTruncated(bytes, length, path);
-        for (size_t length = bytes.size() > 1024 ? bytes.size() - 1024 : 0; length <= bytes.size(); ++length)
+        for (size_t length = dense; length < bytes.size(); length += 17) parseTruncated(bytes, length, path);
+        for (size_t length = bytes.size() > 2048 ? bytes.size() - 2048 : 0; length <= bytes.size(); ++length)
             parseTruncated(bytes, length, path);
         if (HasFatalFailure()) return;
     }
@@ -137,5 +169,38 @@ TEST(ElfDamage, HeadersPointingOutsideTheFileGiveNoBytes) {
         auto symbols = p.getSymbols();
         ASSERT_EQ(symbols.size(), 1u);
         EXPECT_EQ(symbols[0].name, "kept");
+    }
+}
+
+TEST(ElfDamage, QuompEndsWithExitCodeOneOnDamagedInput) {
+    const auto dir = scratchDir("quomp_damaged");
+    const auto program = readBytes(fixture("elf_program.elf"));
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        std::string message;
+    } cases[] = {
+        {"empty", {}, "Could not load ELF file: "},
+        {"header_cut", std::vector<uint8_t>(program.begin(), program.begin() + 40), "Could not load ELF file: "},
+        {"tables_cut", std::vector<uint8_t>(program.begin(), program.end() - 100), "Could not load ELF file: "},
+        {"host", readBytes(fixture("elf_host.o")), "Not a MIPS ELF file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string elf = (dir / (c.name + ".elf")).string(), config = (dir / (c.name + ".toml")).string();
+        writeBytes(elf, c.bytes);
+        writeText(config, "[general]\ninput = \"" + elf + "\"\noutput = \"" + (dir / "out").string() + "\"\n");
+        const std::string command = std::string(BKW_BINARY_DIR) + "/recompiler/quomp " + config + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_NE(out.find("Failed to parse ELF file: " + elf), std::string::npos) << out;
+        EXPECT_NE(out.find("Failed to initialize recompiler"), std::string::npos) << out;
     }
 }

@@ -24,3 +24,8 @@ foreach(test IN ITEMS frontend_elf_reader_test frontend_elf_damage_test frontend
                      elf_fixture_recompile elf_fixture_host)
   endif()
 endforeach()
+
+# The damage test also runs the program on damaged files.
+if(TARGET frontend_elf_damage_test)
+  add_dependencies(frontend_elf_damage_test quomp)
+endif()
