@@ -30,7 +30,10 @@ bool GifDmaKickPlan::isKickIndex(uint64_t index) const { return valid && index =
 
 std::string GifDmaKickPlan::temporaryDeclaration(std::string_view indent, uint32_t slot) const {
     if (slot >= 4 || !declareTemporary[slot]) return {};
-    return fmt::format("{}uint32_t {} = {};\n", indent, arguments[slot], temporaryInits[slot]);
+    // Declared without an initialiser and then assigned: the temporary stays in scope to the end
+    // of the function, and a jump to any later label (the entry switch, a forward branch) may not
+    // cross an initialised declaration.
+    return fmt::format("{0}uint32_t {1}; {1} = {2};\n", indent, arguments[slot], temporaryInits[slot]);
 }
 
 std::string GifDmaKickPlan::kickCallText() const {

@@ -35,7 +35,7 @@ struct GifDmaKickPlan {
     // 0 to 3, or 4 when the index is not one of the stores.
     uint32_t storeSlot(uint64_t index) const;
     bool isKickIndex(uint64_t index) const;
-    // indent + "uint32_t <name> = <init>;\n" when the slot's value goes through a temporary.
+    // indent + "uint32_t <name>; <name> = <init>;\n" when the slot's value goes through a temporary.
     std::string temporaryDeclaration(std::string_view indent, uint32_t slot) const;
     std::string kickCallText() const;
     // The statement text that stands in for the kick store when it sits in a JR $ra delay slot.

@@ -153,6 +153,33 @@ TEST_F(GeneratedCodeCompile, EveryBaseEncodingInEveryAccessForm) {
     EXPECT_EQ(result.status, 0) << result.output;
 }
 
+// The kick's temporaries stand at function scope; the entry switch and forward branches jump to
+// labels behind them, which must not cross an initialised declaration.
+TEST_F(GeneratedCodeCompile, LabelsAfterAKickAreReachable) {
+    CodeGenerator generator({}, nullptr);
+    const uint32_t start = 0x300000;
+    std::vector<Instruction> code;
+    // beq $zero, $zero to the last instruction; nop; the kick; jal elsewhere (its return address
+    // becomes a resumable label); nop; addiu.
+    for (uint32_t w : {0x1000000Cu, 0u, 0x3C081000u, 0x3508E020u, 0xAD040000u, 0x2509FFF0u, 0xAD250000u,
+                       0x3C0A1000u, 0x354AA000u, 0xAD460030u, 0xAD470000u, 0x0C040000u, 0u, 0x24020001u})
+        code.push_back(classified(start + 4 * static_cast<uint32_t>(code.size()), w));
+    generator.setFunctionNames({{start, "kick_then_labels"}});
+    generator.setResumeEntryPoints({{start, {start + 0x30}}});
+    std::string text(contract::kRecompiledFilePrologue);
+    const std::string function =
+        generator.generateFunction(recompiled("kick_then_labels", start, start + 4 * 14), code, false);
+    ASSERT_NE(function.find("kickGifDmaChainFromMMIO"), std::string::npos) << function;
+    ASSERT_NE(function.find("goto label_300030;"), std::string::npos) << function;
+    ASSERT_NE(function.find("goto label_300034;"), std::string::npos) << function;
+    text += function;
+    writeGeneratedHeaders({"kick_then_labels"});
+    const fs::path source = kWorkDir / "kick_then_labels.cpp";
+    writeFile(source, text);
+    CompileResult result = runCompiler(source, "-fsyntax-only");
+    EXPECT_EQ(result.status, 0) << result.output;
+}
+
 TEST_F(GeneratedCodeCompile, NamesOutsideTheVocabularyDoNotCompile) {
     writeGeneratedHeaders({"probe"});
     auto compiles = [&](const std::string& statement, const std::string& tag) {

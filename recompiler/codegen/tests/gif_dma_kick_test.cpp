@@ -141,16 +141,16 @@ TEST_F(KickFixture, FourStoresBecomeOneCallWithTemporaries) {
         "    SET_GPR_S32(ctx, 8, (int32_t)((uint32_t)4096 << 16));\n"
         "    ctx->pc = 0x100004u;\n"
         "    SET_GPR_U64(ctx, 8, GPR_U64(ctx, 8) | (uint64_t)(uint16_t)57376);\n"
-        "    uint32_t gifDmaKickValue_100008_0 = GPR_U32(ctx, 4);\n"
+        "    uint32_t gifDmaKickValue_100008_0; gifDmaKickValue_100008_0 = GPR_U32(ctx, 4);\n"
         "    ctx->pc = 0x10000cu;\n"
         "    SET_GPR_S32(ctx, 9, (int32_t)ADD32(GPR_U32(ctx, 8), 4294967280));\n"
-        "    uint32_t gifDmaKickValue_100010_1 = GPR_U32(ctx, 5);\n"
+        "    uint32_t gifDmaKickValue_100010_1; gifDmaKickValue_100010_1 = GPR_U32(ctx, 5);\n"
         "    ctx->pc = 0x100014u;\n"
         "    SET_GPR_S32(ctx, 10, (int32_t)((uint32_t)4096 << 16));\n"
         "    ctx->pc = 0x100018u;\n"
         "    SET_GPR_U64(ctx, 10, GPR_U64(ctx, 10) | (uint64_t)(uint16_t)40960);\n"
-        "    uint32_t gifDmaKickValue_10001c_2 = GPR_U32(ctx, 6);\n"
-        "    uint32_t gifDmaKickValue_100020_3 = GPR_U32(ctx, 7);\n"
+        "    uint32_t gifDmaKickValue_10001c_2; gifDmaKickValue_10001c_2 = GPR_U32(ctx, 6);\n"
+        "    uint32_t gifDmaKickValue_100020_3; gifDmaKickValue_100020_3 = GPR_U32(ctx, 7);\n"
         "    ctx->pc = 0x100020u;\n"
         "    runtime->kickGifDmaChainFromMMIO(rdram, ctx, gifDmaKickValue_100008_0, gifDmaKickValue_100010_1, "
         "gifDmaKickValue_10001c_2, gifDmaKickValue_100020_3);\n"
@@ -214,14 +214,14 @@ TEST_F(KickFixture, FourthStoreInTheReturnDelaySlot) {
     code.push_back(classified(0x100024, last.raw, "sw         $a3, 0x0($t2)"));
     generator.setEmitInstructionComments(true);
     std::string text = emit(code);
-    EXPECT_NE(text.find("    uint32_t gifDmaKickValue_10001c_2 = GPR_U32(ctx, 6);\n    // 0x100020: 0x3e00008  jr         $ra\n"),
+    EXPECT_NE(text.find("    uint32_t gifDmaKickValue_10001c_2; gifDmaKickValue_10001c_2 = GPR_U32(ctx, 6);\n    // 0x100020: 0x3e00008  jr         $ra\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("        ctx->pc = 0x100024u;\n"
                         "        ctx->in_delay_slot = true;\n"
                         "        ctx->branch_pc = 0x100020u;\n"
                         "        // 0x100024: 0xad470000  sw         $a3, 0x0($t2) (Delay Slot)\n"
-                        "        uint32_t gifDmaKickValue_100024_3 = GPR_U32(ctx, 7);\n"
+                        "        uint32_t gifDmaKickValue_100024_3; gifDmaKickValue_100024_3 = GPR_U32(ctx, 7);\n"
                         "        runtime->kickGifDmaChainFromMMIO(rdram, ctx, gifDmaKickValue_100008_0, "
                         "gifDmaKickValue_100010_1, gifDmaKickValue_10001c_2, gifDmaKickValue_100024_3);\n"
                         "        ctx->in_delay_slot = false;\n"),
@@ -246,7 +246,7 @@ TEST(GifDmaKickPlan, QueriesAndTexts) {
     EXPECT_EQ(plan.storeSlot(7), 2u);
     EXPECT_EQ(plan.storeSlot(5), 4u);
     EXPECT_TRUE(plan.isKickIndex(8));
-    EXPECT_EQ(plan.temporaryDeclaration("  ", 1), "  uint32_t gifDmaKickValue_100010_1 = GPR_U32(ctx, 5);\n");
+    EXPECT_EQ(plan.temporaryDeclaration("  ", 1), "  uint32_t gifDmaKickValue_100010_1; gifDmaKickValue_100010_1 = GPR_U32(ctx, 5);\n");
     EXPECT_EQ(plan.temporaryDeclaration("  ", 4), "");
     // The search never changes the emitter's tracker.
     EXPECT_FALSE(tracker.known[8]);
