@@ -194,7 +194,11 @@ TEST(SetupTool, SourcesThatAreNoImage) {
     ScratchFolder scratch;
     writeFile(scratch / "random.iso", randomBytes(100000, 5));
     fs::create_symlink(scratch / "elsewhere", scratch / "link");
-    for (const fs::path& source : {scratch / "random.iso", scratch / "absent.iso", scratch / "link"}) {
+    // Only a real folder is a disc folder; a link to one is read as an image.
+    fs::create_directories(scratch / "folder");
+    fs::create_directory_symlink(scratch / "folder", scratch / "folder-link");
+    for (const fs::path& source :
+         {scratch / "random.iso", scratch / "absent.iso", scratch / "link", scratch / "folder-link"}) {
         RunResult result = runSetup("0", {source.string(), (scratch / "game").string()});
         EXPECT_EQ(result.exitCode, 2) << source;
         EXPECT_EQ(result.err, notAnImage(source));
