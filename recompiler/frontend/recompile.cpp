@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 
 namespace quomp {
@@ -41,6 +42,7 @@ bool patchAllowed(uint32_t word, const RecompilerConfig& config) {
 
 bool Quompiler::recompile() {
     try {
+        if (!elfParser || !decoder) throw std::runtime_error("recompile needs a successful initialize first");
         uint64_t criticalFailures = 0;
         uint64_t decodeFailures = 0;
         diagnostics.progress("recompiling " + std::to_string(functions.size()) + " functions");

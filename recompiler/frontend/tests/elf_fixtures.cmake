@@ -29,3 +29,8 @@ endforeach()
 if(TARGET frontend_elf_damage_test)
   add_dependencies(frontend_elf_damage_test quomp)
 endif()
+
+# The reader is also compared with readelf on the demo's guest.
+if(TARGET frontend_elf_reader_test AND TARGET bkw_sample_guest)
+  add_dependencies(frontend_elf_reader_test bkw_sample_guest)
+endif()

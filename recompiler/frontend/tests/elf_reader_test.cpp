@@ -101,15 +101,16 @@ std::unique_ptr<Parsed> parseFile(const std::string& path) {
     return p;
 }
 
-const std::vector<std::string> kOracleFixtures = {"elf_program.elf", "elf_program.o", "elf_program_be.o",
-                                                  "elf_recompile.elf"};
+// Our fixtures, and the demo's guest, which also carries DWARF sections.
+const std::vector<std::string> kOracleFixtures = {fixture("elf_program.elf"), fixture("elf_program.o"),
+                                                  fixture("elf_program_be.o"), fixture("elf_recompile.elf"),
+                                                  std::string(BKW_BINARY_DIR) + "/samples/sample_guest.elf"};
 
 } // namespace
 
 TEST(ElfReader, SectionsMatchReadelf) {
-    for (const auto& name : kOracleFixtures) {
-        SCOPED_TRACE(name);
-        const std::string path = fixture(name);
+    for (const auto& path : kOracleFixtures) {
+        SCOPED_TRACE(path);
         auto parsed = parseFile(path);
         ASSERT_TRUE(parsed->ok);
         auto expected = readelfSections(path);
@@ -145,9 +146,8 @@ TEST(ElfReader, SectionsMatchReadelf) {
 }
 
 TEST(ElfReader, SymbolsMatchReadelf) {
-    for (const auto& name : kOracleFixtures) {
-        SCOPED_TRACE(name);
-        const std::string path = fixture(name);
+    for (const auto& path : kOracleFixtures) {
+        SCOPED_TRACE(path);
         auto parsed = parseFile(path);
         ASSERT_TRUE(parsed->ok);
         std::vector<ReadelfSymbol> expected;
@@ -204,13 +204,12 @@ TEST(ElfReader, RelocationsMatchReadelf) {
 }
 
 TEST(ElfReader, EntryPointMatchesReadelf) {
-    for (const auto& name : kOracleFixtures) {
-        const std::string path = fixture(name);
+    for (const auto& path : kOracleFixtures) {
         std::smatch m;
         const std::string header = run(kReadelf + " -h -W " + path);
         ASSERT_TRUE(std::regex_search(header, m, std::regex("Entry point address:\\s+(0x[0-9a-f]+)")));
         auto parsed = parseFile(path);
-        EXPECT_EQ(parsed->parser->getEntryPoint(), std::stoul(m[1], nullptr, 16)) << name;
+        EXPECT_EQ(parsed->parser->getEntryPoint(), std::stoul(m[1], nullptr, 16)) << path;
     }
 }
 
