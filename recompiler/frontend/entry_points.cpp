@@ -47,8 +47,12 @@ void Quompiler::discoverAdditionalEntryPoints() {
         }
     }
 
+    // Standalone entry functions are analysed too: control that leaves one of them through a
+    // checkpoint or an unwound call comes back through the function table, so their return
+    // addresses and loop heads need table slots like any other function's. They still never
+    // own other functions' external targets.
     for (const Function& f : functions) {
-        if (!isEligibleOwner(f) || isEntryFunctionName(f.name)) continue;
+        if (!isEligibleOwner(f)) continue;
         auto decoded = decodedFunctions.find(f.start);
         if (decoded == decodedFunctions.end()) continue;
         const FunctionAnalysis analysis = codeGenerator->analyzeFunction(f, decoded->second, &functions);

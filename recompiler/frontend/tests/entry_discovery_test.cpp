@@ -53,17 +53,18 @@ TEST(EntryDiscovery, ConfiguredAndStubAddressesBecomeResumableOrStandalone) {
     const std::unordered_map<uint32_t, std::vector<uint32_t>> expectedResume = {
         {0x100000, {0x100008, 0x100010}}, // after each call, and the backward branch target
         {0x100018, {0x10001c}},           // the configured address inside worker
+        {0x100038, {0x100040}},           // a standalone function resumes after its own call
     };
     EXPECT_EQ(q.getResumeEntryPoints(), expectedResume);
 
     EXPECT_NE(progress.find("[recompiler] synthesized 2 standalone configured guest entry point(s)\n"),
               std::string::npos)
         << progress;
-    EXPECT_NE(progress.find("[recompiler] collected 3 resumable entry point(s) across 2 owner function(s)\n"),
+    EXPECT_NE(progress.find("[recompiler] collected 4 resumable entry point(s) across 3 owner function(s)\n"),
               std::string::npos)
         << progress;
     const Diagnostics::Counters counters = q.getDiagnostics().counters();
-    EXPECT_EQ(counters.additionalEntryPoints, 5u);
+    EXPECT_EQ(counters.additionalEntryPoints, 6u);
     EXPECT_EQ(counters.recompiled, 3u); // standalone functions are not counted as recompiled
 }
 

@@ -28,9 +28,9 @@ worker:
     addiu   $v1, $zero, 5
     addiu   $v1, $v1, 6          # configured: a standalone entry function
     addiu   $v1, $v1, 7
-    addiu   $v1, $v1, 8          # a stub address without a runtime handler
-    addiu   $v1, $v1, 9          # a stub address the runtime serves (memcpy)
-    addiu   $v1, $v1, 10
+    jal     leaf                 # a stub address without a runtime handler
+    nop                          # a stub address the runtime serves (memcpy)
+    addiu   $v1, $v1, 10         # where the call returns to
 
     .type leaf, @function
 leaf:
