@@ -1,6 +1,7 @@
 #include "iso_image.h"
 
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace bkw {
