@@ -7,6 +7,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -87,8 +88,11 @@ bool ElfParser::loadGhidraFunctionMap(const std::string& mapPath) {
     if (mapPath.empty()) return false;
     ghidraMapLoaded = false;
     ghidraStarts.clear();
-    std::ifstream in(mapPath);
-    if (!in) {
+    // A folder opens like a file here but never reads: it counts as a map that cannot be opened.
+    std::error_code error;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(mapPath, error)) in.open(mapPath);
+    if (!in.is_open()) {
         if (diagnostics) diagnostics->warning("ghidra-map", "Could not open Ghidra function map: " + mapPath);
         return false;
     }

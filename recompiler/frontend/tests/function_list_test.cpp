@@ -152,9 +152,11 @@ TEST(FunctionList, GhidraMapThatGivesNothing) {
     EXPECT_TRUE(messages(s->diagnostics).empty());
     const std::string missing = (s->dir / "missing.csv").string();
     EXPECT_FALSE(s->parser->loadGhidraFunctionMap(missing));
+    EXPECT_FALSE(s->parser->loadGhidraFunctionMap(s->dir.string()));
     EXPECT_FALSE(s->parser->loadGhidraFunctionMap(s->map("h\nd,0x200000,0,x\n")));
     EXPECT_EQ(messages(s->diagnostics),
               (std::vector<std::string>{"Could not open Ghidra function map: " + missing,
+                                        "Could not open Ghidra function map: " + s->dir.string(),
                                         "Loaded 0 functions from Ghidra map after filtering (1 non-executable, 0 "
                                         "invalid range)."}));
     for (const auto& e : s->diagnostics.events()) EXPECT_EQ(e.category, "ghidra-map");
