@@ -17,3 +17,8 @@ bkw_guest_elf(frontend_initialize_no_code OUTPUT initialize_no_code.elf SOURCES 
               FLAGS ${BKW_R5900_GUEST_FLAGS} -Wl,-e,0)
 add_dependencies(frontend_quompiler_test frontend_initialize_layout frontend_initialize_entry0
                  frontend_initialize_no_code)
+
+# The whole run on the demo's sample guest.
+if(TARGET frontend_sample_recompile_test)
+  add_dependencies(frontend_sample_recompile_test quomp bkw_sample_guest)
+endif()
