@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kWork = fs::path(BKW_TEST_BINARY_DIR) / "output_end_to_end";
+// One folder per test process: CTest runs the same cases in parallel, one by one and all at once.
+const fs::path kWork = fs::path(BKW_TEST_BINARY_DIR) / ("output_end_to_end_" + std::to_string(::getpid()));
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,6 +74,7 @@ std::set<std::string> headerNames(const std::string& header) {
 class OutputEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fs::create_directories(kWork); }
+    static void TearDownTestSuite() { fs::remove_all(kWork); }
 };
 
 TEST_F(OutputEndToEnd, BothModesWriteFilesThatCompileAgainstTheRuntime) {

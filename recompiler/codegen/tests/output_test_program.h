@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace quomp::testing {
 
 inline Instruction immediateOp(uint32_t opcode, uint32_t address, uint32_t rt, uint32_t rs, int16_t imm) {
@@ -128,8 +130,22 @@ struct OutputRun {
     }
 };
 
+// One folder per test process, removed when it ends: CTest runs the same cases in parallel, one by
+// one and all at once.
+inline const std::filesystem::path& testRunsRoot() {
+    static const std::filesystem::path root =
+        std::filesystem::path(BKW_TEST_BINARY_DIR) / ("output_runs_" + std::to_string(::getpid()));
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    } cleanup;
+    return root;
+}
+
 inline std::filesystem::path freshFolder(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::path(BKW_TEST_BINARY_DIR) / "output_runs" / name;
+    std::filesystem::path folder = testRunsRoot() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

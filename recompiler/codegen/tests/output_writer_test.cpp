@@ -152,9 +152,10 @@ TEST(OutputPool, FilesAreIdenticalForEveryWorkerCount) {
             if (reference.empty()) {
                 reference = files;
                 ASSERT_EQ(reference.size(), singleFile ? 4u : 3u + 241u);
-                if (!singleFile)
+                if (!singleFile) {
                     EXPECT_NE(reference["shared_second_0x200000.cpp"].find("// Function: shared_second\n"),
                               std::string::npos);
+                }
                 continue;
             }
             ASSERT_EQ(files.size(), reference.size()) << "workers " << workers;
