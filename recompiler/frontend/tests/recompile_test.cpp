@@ -193,7 +193,7 @@ TEST(Recompile, InitializerProblemsFailThePass) {
 }
 
 TEST(Recompile, DecodingStopsWhereTheBytesEnd) {
-    auto run = start("truncate", "", "", false);
+    auto run = start("decode_truncate", "", "", false);
     ASSERT_TRUE(run->initialized);
     Quompiler& q = *run->quompiler;
 
