@@ -129,47 +129,51 @@ TEST(ElfRules, LoadableSegmentsStandInForMissingSectionHeaders) {
 }
 
 TEST(ElfRules, SymbolFlagsAndRelocationFields) {
-    ElfWriter w;
-    w.sections.push_back(section(".text", kAlloc | kExec, 0x1000, wordBytes({0, 0, 0, 0})));
-    w.symbols = {
-        {"global_fn", 0x1000, 8, 2, 1, 1}, {"weak_fn", 0x1008, 4, 2, 2, 1}, {"local_fn", 0x100C, 4, 2, 0, 1},
-        {"imported", 0, 0, 2, 1, 0},       {"", 0x1000, 0, 3, 0, 1},         {"object", 0x1004, 4, 1, 1, 1},
-    };
-    w.addRelocations(".rela.text", true, {{0x1000, 1, 5, -8}, {0x1004, 99, 6, 0x7FFFFFFF}});
-    w.addRelocations(".rel.text", false, {{0x1008, 4, 4, 0}});
-    auto l = load(w, "symbols");
-    ASSERT_TRUE(l->ok);
-    auto symbols = l->parser->getSymbols();
-    ASSERT_EQ(symbols.size(), 5u); // the unnamed one is dropped
-    struct Expect {
-        const char* name;
-        bool function, imported, exported;
-    } expected[] = {{"global_fn", true, false, true}, {"weak_fn", true, false, false}, {"local_fn", true, false, false},
-                    {"imported", true, true, false},  {"object", false, false, true}};
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        EXPECT_EQ(symbols[i].name, expected[i].name);
-        EXPECT_EQ(symbols[i].isFunction, expected[i].function) << expected[i].name;
-        EXPECT_EQ(symbols[i].isImported, expected[i].imported) << expected[i].name;
-        EXPECT_EQ(symbols[i].isExported, expected[i].exported) << expected[i].name;
-    }
-    EXPECT_EQ(symbols[1].address, 0x1008u);
-    EXPECT_EQ(symbols[1].size, 4u);
+    for (bool is64 : {false, true}) {
+        SCOPED_TRACE(is64 ? "ELF64" : "ELF32");
+        ElfWriter w;
+        w.is64 = is64;
+        w.sections.push_back(section(".text", kAlloc | kExec, 0x1000, wordBytes({0, 0, 0, 0})));
+        w.symbols = {
+            {"global_fn", 0x1000, 8, 2, 1, 1}, {"weak_fn", 0x1008, 4, 2, 2, 1}, {"local_fn", 0x100C, 4, 2, 0, 1},
+            {"imported", 0, 0, 2, 1, 0},       {"", 0x1000, 0, 3, 0, 1},         {"object", 0x1004, 4, 1, 1, 1},
+        };
+        w.addRelocations(".rela.text", true, {{0x1000, 1, 5, -8}, {0x1004, 99, 6, 0x7FFFFFFF}});
+        w.addRelocations(".rel.text", false, {{0x1008, 4, 4, 0}});
+        auto l = load(w, is64 ? "symbols64" : "symbols");
+        ASSERT_TRUE(l->ok);
+        auto symbols = l->parser->getSymbols();
+        ASSERT_EQ(symbols.size(), 5u); // the unnamed one is dropped
+        struct Expect {
+            const char* name;
+            bool function, imported, exported;
+        } expected[] = {{"global_fn", true, false, true}, {"weak_fn", true, false, false}, {"local_fn", true, false, false},
+                        {"imported", true, true, false},  {"object", false, false, true}};
+        for (size_t i = 0; i < symbols.size(); ++i) {
+            EXPECT_EQ(symbols[i].name, expected[i].name);
+            EXPECT_EQ(symbols[i].isFunction, expected[i].function) << expected[i].name;
+            EXPECT_EQ(symbols[i].isImported, expected[i].imported) << expected[i].name;
+            EXPECT_EQ(symbols[i].isExported, expected[i].exported) << expected[i].name;
+        }
+        EXPECT_EQ(symbols[1].address, 0x1008u);
+        EXPECT_EQ(symbols[1].size, 4u);
 
-    auto r = l->parser->getRelocations();
-    ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0].offset, 0x1000u);
-    EXPECT_EQ(r[0].symbolIndex, 1u);
-    EXPECT_EQ(r[0].symbolName, "global_fn");
-    EXPECT_EQ(r[0].type, 5u);
-    EXPECT_EQ(r[0].info, 0x105u);
-    EXPECT_EQ(r[0].addend, -8);
-    EXPECT_EQ(r[1].symbolIndex, 99u); // beyond the table: listed without a name
-    EXPECT_EQ(r[1].symbolName, "");
-    EXPECT_EQ(r[1].info, 99u << 8 | 6);
-    EXPECT_EQ(r[1].addend, 0x7FFFFFFF);
-    EXPECT_EQ(r[2].symbolName, "imported");
-    EXPECT_EQ(r[2].addend, 0);
-    EXPECT_TRUE(l->messages().empty());
+        auto r = l->parser->getRelocations();
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0].offset, 0x1000u);
+        EXPECT_EQ(r[0].symbolIndex, 1u);
+        EXPECT_EQ(r[0].symbolName, "global_fn");
+        EXPECT_EQ(r[0].type, 5u);
+        EXPECT_EQ(r[0].info, 0x105u);
+        EXPECT_EQ(r[0].addend, -8);
+        EXPECT_EQ(r[1].symbolIndex, 99u); // beyond the table: listed without a name
+        EXPECT_EQ(r[1].symbolName, "");
+        EXPECT_EQ(r[1].info, 99u << 8 | 6);
+        EXPECT_EQ(r[1].addend, 0x7FFFFFFF);
+        EXPECT_EQ(r[2].symbolName, "imported");
+        EXPECT_EQ(r[2].addend, 0);
+        EXPECT_TRUE(l->messages().empty());
+    }
 }
 
 TEST(ElfRules, LinksOutsideTheSectionTableAreReported) {
