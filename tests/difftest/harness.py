@@ -1,0 +1,167 @@
+"""Differential execution of guest programs: the guest under QEMU (or, for R5900-only code, the
+same C source built natively) against the guest recompiled by quomp and built with the test
+runtime. Shared by scripts/difftest and scripts/bench-runtime."""
+
+import dataclasses
+import os
+import pathlib
+import re
+import subprocess
+import time
+
+SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
+RUNTIME_DIR = SOURCE_DIR / "tests" / "runtime"
+GUEST_LIB_DIR = SOURCE_DIR / "tests" / "guests" / "lib"
+
+GUEST_CC = "mipsel-linux-gnu-gcc"
+# Guests are linked low so that every segment lies in the 32 MiB of main RAM (the n32 default
+# text address would land on the hardware registers).
+GUEST_COMMON_FLAGS = ["-O2", "-ffreestanding", "-nostdlib", "-static", "-fno-pic", "-mno-abicalls",
+                      "-Wl,-Ttext-segment=0x100000", "-Wl,--build-id=none"]
+ABI_FLAGS = {
+    "o32": ["-march=mips2", "-mabi=32", "-msingle-float", "-mno-odd-spreg"],
+    "n32": ["-march=mips3", "-mabi=n32"],
+    "r5900": ["-march=r5900", "-mabi=32", "-msingle-float"],
+}
+QEMU = {"o32": ["qemu-mipsel"], "n32": ["qemu-mipsn32el", "-cpu", "R4000"]}
+
+RUNTIME_SOURCES = ["src/runtime.cpp", "src/top_loop.cpp", "src/handlers.cpp", "src/guest_runner_main.cpp"]
+VARIANT_FLAGS = {
+    "plain": ["-O2"],
+    "asan": ["-O1", "-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=undefined",
+             "-fno-omit-frame-pointer"],
+}
+CHECKPOINT_POLICIES = ["never", "always", "every:7"]
+MODES = ["combined", "per-function"]
+RUN_TIMEOUT = 300
+MARKER = re.compile(r"difftest:\s*(o32|n32|r5900)\b")
+
+
+class HarnessError(Exception):
+    """A step failed; the message says which and why."""
+
+
+@dataclasses.dataclass
+class Outcome:
+    exit_code: int
+    stdout: bytes
+    stderr: bytes = b""
+    seconds: float = 0.0
+
+
+def run(command, cwd=None, timeout=RUN_TIMEOUT, env=None):
+    started = time.monotonic()
+    try:
+        done = subprocess.run(command, cwd=cwd, capture_output=True, timeout=timeout, env=env)
+    except subprocess.TimeoutExpired:
+        raise HarnessError(f"timed out after {timeout}s: {' '.join(map(str, command[:3]))} ...")
+    return Outcome(done.returncode, done.stdout, done.stderr, time.monotonic() - started)
+
+
+def checked(command, what, **kwargs):
+    outcome = run(command, **kwargs)
+    if outcome.exit_code != 0:
+        tail = outcome.stderr.decode(errors="replace").strip().splitlines()[-12:]
+        raise HarnessError(f"{what} failed (exit {outcome.exit_code}): " + " | ".join(tail))
+    return outcome
+
+
+def program_abi(path, override=None):
+    if override:
+        return override
+    with open(path, errors="replace") as f:
+        head = "".join(f.readline() for _ in range(20))
+    match = MARKER.search(head)
+    return match.group(1) if match else "o32"
+
+
+def build_guest(source, abi, output, extra_flags=()):
+    sources = [GUEST_LIB_DIR / "start.S", GUEST_LIB_DIR / "tinylibc.c", source]
+    command = [GUEST_CC, *ABI_FLAGS[abi], *GUEST_COMMON_FLAGS, *extra_flags, f"-I{GUEST_LIB_DIR}",
+               "-o", str(output), *map(str, sources)]
+    checked(command, "guest build")
+
+
+def expected_outcome(source, abi, elf, workdir, extra_flags=()):
+    """QEMU runs o32 and n32 guests; R5900-only code has no QEMU model, so its C source is built
+    natively (its inline assembly stands under __mips__ with a C equivalent beside it)."""
+    if abi in QEMU:
+        return run([*QEMU[abi], str(elf)])
+    if not str(source).endswith(".c"):
+        raise HarnessError("an R5900 program must be C so that it can be built natively")
+    native = workdir / "native"
+    checked(["gcc", "-O2", "-fno-builtin", "-fno-strict-aliasing", *extra_flags, f"-I{GUEST_LIB_DIR}",
+             "-o", str(native), str(GUEST_LIB_DIR / "tinylibc.c"), str(GUEST_LIB_DIR / "native_shim.c"),
+             str(source)], "native build")
+    return run([str(native)])
+
+
+def recompile(quomp, elf, outdir, mode):
+    outdir.mkdir(parents=True, exist_ok=True)
+    for stale in outdir.glob("*"):
+        stale.unlink()
+    config = outdir.parent / f"{mode}.toml"
+    config.write_text("[general]\n"
+                      f"input = \"{elf}\"\n"
+                      f"output = \"{outdir}\"\n"
+                      f"single_file_output = {'true' if mode == 'combined' else 'false'}\n")
+    return checked([str(quomp), str(config)], f"quomp ({mode})")
+
+
+class RuntimeBuild:
+    """Compiles the test runtime once per variant; each recompiled guest links these objects."""
+
+    def __init__(self, build_dir, workdir):
+        self.generated = pathlib.Path(build_dir) / "tests" / "runtime" / "generated"
+        if not (self.generated / "ps2_stubs.h").exists():
+            raise HarnessError(f"{self.generated}/ps2_stubs.h is missing; build the project first")
+        self.workdir = workdir
+        self.objects = {}
+
+    def includes(self):
+        return [f"-I{RUNTIME_DIR / 'include'}", f"-I{self.generated}"]
+
+    def objects_for(self, variant):
+        if variant in self.objects:
+            return self.objects[variant]
+        outdir = self.workdir / f"runtime-{variant}"
+        outdir.mkdir(parents=True, exist_ok=True)
+        sources = [RUNTIME_DIR / s for s in RUNTIME_SOURCES] + [self.generated / "unimplemented_handlers.cpp"]
+        objects = []
+        for source in sources:
+            obj = outdir / (source.stem + ".o")
+            checked(["g++", "-std=c++20", "-msse4.1", *VARIANT_FLAGS[variant], *self.includes(),
+                     f"-I{RUNTIME_DIR / 'src'}", "-c", str(source), "-o", str(obj)], f"runtime build ({variant})")
+            objects.append(str(obj))
+        self.objects[variant] = objects
+        return objects
+
+    def link_guest(self, srcdir, variant, output):
+        sources = sorted(str(p) for p in srcdir.glob("*.cpp"))
+        checked(["g++", "-std=c++20", "-msse4.1", "-w", *VARIANT_FLAGS[variant], *self.includes(),
+                 f"-I{srcdir}", *sources, *self.objects_for(variant), "-lfmt", "-o", str(output)],
+                f"native build of generated code ({variant})", timeout=1800)
+
+
+def run_recompiled(binary, elf, policy):
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0", UBSAN_OPTIONS="print_stacktrace=1")
+    return run([str(binary), str(elf), "--checkpoints", policy], env=env)
+
+
+def compare(expected, seen):
+    """An empty text when they agree, else what differs."""
+    problems = []
+    if expected.exit_code != seen.exit_code:
+        problems.append(f"exit {seen.exit_code}, expected {expected.exit_code}")
+    if expected.stdout != seen.stdout:
+        want, got = expected.stdout.splitlines(), seen.stdout.splitlines()
+        for i in range(max(len(want), len(got))):
+            w = want[i] if i < len(want) else b"<missing>"
+            g = got[i] if i < len(got) else b"<missing>"
+            if w != g:
+                problems.append(f"output line {i + 1}: got {g.decode(errors='replace')!r}, "
+                                f"expected {w.decode(errors='replace')!r}")
+                break
+    if problems and seen.stderr:
+        problems.append("stderr: " + seen.stderr.decode(errors="replace").strip().splitlines()[0][:300])
+    return "; ".join(problems)
