@@ -10,6 +10,7 @@
 #include <libelf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -56,6 +57,9 @@ bool isExecutableSection(const std::string& name, uint64_t flags) {
 }
 
 std::unique_ptr<ElfImage> loadImage(const std::string& path) {
+    // A folder opens like a file and reports a nonsense size; only regular files are read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
     const std::streamoff size = in.tellg();

@@ -351,7 +351,8 @@ TEST(ElfReader, RefusesFilesItCannotRead) {
     const std::string empty = (dir / "empty").string(),
                       missing = (dir / "missing.elf").string(), host = fixture("elf_host.o");
     writeBytes(empty, {});
-    for (const auto& path : {empty, missing, std::string(BKW_SOURCE_DIR "/recompiler/frontend/tests/elf/program.c")}) {
+    for (const auto& path : {empty, missing, dir.string(),
+                             std::string(BKW_SOURCE_DIR "/recompiler/frontend/tests/elf/program.c")}) {
         auto parsed = parseFile(path);
         EXPECT_FALSE(parsed->ok);
         auto events = parsed->diagnostics.events();
