@@ -19,6 +19,4 @@ add_dependencies(frontend_quompiler_test frontend_initialize_layout frontend_ini
                  frontend_initialize_no_code)
 
 # The whole run on the demo's sample guest.
-if(TARGET frontend_sample_recompile_test)
-  add_dependencies(frontend_sample_recompile_test quomp bkw_sample_guest)
-endif()
+add_dependencies(frontend_sample_recompile_test quomp bkw_sample_guest)
