@@ -66,7 +66,7 @@ struct Writer {
         while (n > 0) put(digits[--n]);
     }
     void padTo(size_t column) {
-        while (length < column) put(' ');
+        while (length < column && length + 1 < capacity) put(' ');
     }
     void reg(const char* prefix, uint32_t number) {
         put(prefix);
