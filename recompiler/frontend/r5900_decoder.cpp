@@ -2,7 +2,6 @@
 
 #include "r5900/r5900.h"
 
-#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -17,19 +16,21 @@ bool isVectorUnitOpcode(uint32_t opcode) {
     return opcode == kOpcodeCop2 || opcode == 50 || opcode == 54 || opcode == 58 || opcode == 62;
 }
 
-// The kit's text through a zeroed buffer of the size it asks for; a stack buffer serves every
-// size the kit answers today, so the only allocation is the string itself.
+// The kit's text through a buffer of the size it asks for, taken up to the NUL the kit
+// writes after the text (its answer is that length). A stack buffer serves every size the kit
+// answers today, so the only allocation is the string itself.
 std::string disassembleText(const r5900::Decoded& decoded) {
     const size_t size = r5900::textSize(decoded);
     if (size == 0) return {};
     if (size <= r5900::kMaxTextSize) {
-        std::array<char, r5900::kMaxTextSize + 1> buffer{};
-        r5900::disassemble(decoded, buffer.data(), size + 1);
-        return std::string(buffer.data());
+        char buffer[r5900::kMaxTextSize + 1];
+        buffer[0] = '\0';
+        const size_t length = r5900::disassemble(decoded, buffer, size + 1);
+        return std::string(buffer, length);
     }
     std::vector<char> buffer(size + 1, '\0');
-    r5900::disassemble(decoded, buffer.data(), buffer.size());
-    return std::string(buffer.data());
+    const size_t length = r5900::disassemble(decoded, buffer.data(), buffer.size());
+    return std::string(buffer.data(), length);
 }
 
 void decodeSpecialFields(Instruction& in) {

@@ -84,21 +84,25 @@ struct Decoded {
     uint32_t address = 0;
     Id id = Id::Invalid;
     Table table = Table::Normal;
+    uint32_t descriptor = 0;  // the Flag bits of the identified instruction
 };
 
 Decoded decode(uint32_t word, uint32_t address);
 
 inline bool isIdentified(const Decoded& d) { return d.id != Id::Invalid; }
-uint32_t flags(const Decoded& d);  // 0 for an unidentified word
+inline uint32_t flags(const Decoded& d) { return d.descriptor; }  // 0 for an unidentified word
 inline bool has(const Decoded& d, Flag f) { return (flags(d) & f) != 0; }
 // Bits set outside the identified instruction's fields (the whole word when unidentified).
 uint32_t bitsOutsideFields(const Decoded& d);
 // Identified and no stray bits: the word is a well-formed instruction.
 inline bool isValid(const Decoded& d) { return isIdentified(d) && bitsOutsideFields(d) == 0; }
 
-bool isFunctionCall(const Decoded& d);  // the linking instructions; J is no call
-bool isReturn(const Decoded& d);        // JR $ra
-bool hasDelaySlot(const Decoded& d);    // branches and jumps
+// The linking instructions; J is no call.
+inline bool isFunctionCall(const Decoded& d) { return has(d, kDoesLink); }
+// JR $ra.
+inline bool isReturn(const Decoded& d) { return d.id == Id::Jr && ((d.word >> 21) & 0x1F) == 31; }
+// Branches and jumps.
+inline bool hasDelaySlot(const Decoded& d) { return (flags(d) & (kIsBranch | kIsJump)) != 0; }
 
 const char* mnemonic(Id id);  // "addiu", "vaddx", ...; "INVALID" for Id::Invalid
 const char* tableName(Table table);  // "R5900_SPECIAL", ...

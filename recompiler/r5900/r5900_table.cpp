@@ -74,10 +74,9 @@ Decoded decode(uint32_t word, uint32_t address) {
     d.address = address;
     d.table = detail::tableOf(word);
     d.id = static_cast<Id>(detail::kLookup[static_cast<size_t>(d.table)][detail::tableSlot(d.table, word)]);
+    d.descriptor = detail::row(d.id).flags & detail::kDescriptorFlags;
     return d;
 }
-
-uint32_t flags(const Decoded& d) { return detail::row(d.id).flags & detail::kDescriptorFlags; }
 
 uint32_t bitsOutsideFields(const Decoded& d) {
     if (d.id == Id::Invalid) return d.word;
@@ -90,9 +89,6 @@ uint32_t bitsOutsideFields(const Decoded& d) {
     return outside;
 }
 
-bool isFunctionCall(const Decoded& d) { return (flags(d) & kDoesLink) != 0; }
-bool isReturn(const Decoded& d) { return d.id == Id::Jr && ((d.word >> 21) & 0x1F) == 31; }
-bool hasDelaySlot(const Decoded& d) { return (flags(d) & (kIsBranch | kIsJump)) != 0; }
 
 const char* mnemonic(Id id) { return detail::row(id).mnemonic; }
 

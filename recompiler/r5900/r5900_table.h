@@ -34,6 +34,8 @@ const Row& row(Id id);
 
 // The table a word falls into.
 constexpr Table tableOf(uint32_t w) {
+    constexpr uint64_t kOpcodesWithSubTables = 1ull << 0 | 1ull << 1 | 1ull << 16 | 1ull << 17 | 1ull << 18 | 1ull << 28;
+    if (((kOpcodesWithSubTables >> (w >> 26)) & 1) == 0) return Table::Normal;
     const uint32_t rs = (w >> 21) & 0x1F;
     switch (w >> 26) {
     case 0: return Table::Special;
@@ -69,30 +71,44 @@ constexpr Table tableOf(uint32_t w) {
     }
 }
 
+// Where a table's selector sits in the word: slot = ((word >> shift) & mask) | (word & low).
+struct SlotField {
+    uint8_t shift;
+    uint8_t mask;
+    uint8_t low;
+};
+
+constexpr SlotField kSlotFields[static_cast<size_t>(Table::Count)] = {
+    {26, 0x3F, 0},    // Normal: opcode
+    {0, 0x3F, 0},     // Special: function (SYNC.P below)
+    {16, 0x1F, 0},    // Regimm: rt
+    {21, 0x1F, 0},    // Cop0: rs
+    {16, 0x1F, 0},    // Cop0Bc0: rt
+    {0, 0x3F, 0},     // Cop0Tlb: function
+    {20, 0x08, 0x7},  // Cop0Debug: MF0 or MT0, and the register select
+    {22, 0x02, 0x1},  // Cop0Perf: MF0 or MT0, and PS or PC
+    {21, 0x1F, 0},    // Cop1: rs
+    {16, 0x1F, 0},    // Cop1Bc1: rt
+    {0, 0x3F, 0},     // Cop1S: function
+    {0, 0x3F, 0},     // Cop1W: function
+    {20, 0x3E, 0x1},  // Cop2: rs and the interlock bit
+    {16, 0x1F, 0},    // Cop2Bc2: rt
+    {0, 0x3F, 0},     // Cop2Special1: function
+    {4, 0x7C, 0x3},   // Cop2Special2: bits 6..10 and 0..1
+    {0, 0x3F, 0},     // Mmi: function
+    {6, 0x1F, 0},     // Mmi0: sa
+    {6, 0x1F, 0},     // Mmi1
+    {6, 0x1F, 0},     // Mmi2
+    {6, 0x1F, 0},     // Mmi3
+    {6, 0x1F, 0},     // MmiPmfhl
+};
+
 // The word's slot in its table (below 128).
 constexpr uint32_t tableSlot(Table t, uint32_t w) {
-    switch (t) {
-    case Table::Normal: return w >> 26;
-    case Table::Special:
-        // SYNC.P shares the function code of SYNC and is told apart by its stype.
-        return ((w & 0x3F) == 0x0F && ((w >> 6) & 0x1F) == 0x10) ? 64 : (w & 0x3F);
-    case Table::Regimm:
-    case Table::Cop0Bc0:
-    case Table::Cop1Bc1:
-    case Table::Cop2Bc2: return (w >> 16) & 0x1F;
-    case Table::Cop0:
-    case Table::Cop1: return (w >> 21) & 0x1F;
-    case Table::Cop0Debug: return ((w >> 23) & 1) << 3 | (w & 7);
-    case Table::Cop0Perf: return ((w >> 23) & 1) << 1 | (w & 1);
-    case Table::Cop2: return ((w >> 21) & 0x1F) << 1 | (w & 1);
-    case Table::Cop2Special2: return ((w >> 6) & 0x1F) << 2 | (w & 3);
-    case Table::Mmi0:
-    case Table::Mmi1:
-    case Table::Mmi2:
-    case Table::Mmi3:
-    case Table::MmiPmfhl: return (w >> 6) & 0x1F;
-    default: return w & 0x3F;  // Cop0Tlb, Cop1S, Cop1W, Cop2Special1, Mmi
-    }
+    // SYNC.P shares the function code of SYNC and is told apart by its stype.
+    if (t == Table::Special && (w & 0x7FF) == 0x40F) return 64;
+    const SlotField f = kSlotFields[static_cast<size_t>(t)];
+    return ((w >> f.shift) & f.mask) | (w & f.low);
 }
 
 }  // namespace r5900::detail

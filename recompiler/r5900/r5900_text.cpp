@@ -2,6 +2,10 @@
 // allocation. The conventions are listed in r5900.h.
 #include "r5900/r5900_table.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace r5900 {
 namespace {
 
@@ -22,17 +26,15 @@ constexpr const char* kCop0Names[32] = {
 
 constexpr char kLanes[] = "xyzw";
 
-// Appends to a fixed buffer; anything past its end is dropped and the NUL always fits.
+// Appends to a buffer of kMaxTextSize + 1 bytes; no text comes near that bound (the tests
+// check it over every table), so the hot path carries no bounds checks.
 struct Writer {
     char* out;
-    size_t capacity;
     size_t length = 0;
 
-    void put(char c) {
-        if (length + 1 < capacity) out[length++] = c;
-    }
+    void put(char c) { out[length++] = c; }
     void put(const char* s) {
-        while (*s) put(*s++);
+        while (*s) out[length++] = *s++;
     }
     void hexDigits(uint32_t value, int minDigits) {
         char digits[8];
@@ -66,7 +68,7 @@ struct Writer {
         while (n > 0) put(digits[--n]);
     }
     void padTo(size_t column) {
-        while (length < column && length + 1 < capacity) put(' ');
+        while (length < column) out[length++] = ' ';
     }
     void reg(const char* prefix, uint32_t number) {
         put(prefix);
@@ -183,49 +185,61 @@ void writeOperand(Writer& out, OperandKind kind, const Decoded& d) {
 
 struct Form {
     const char* mnemonic;
-    OperandKind operands[detail::kMaxOperands];
+    const OperandKind* operands;  // kMaxOperands entries, None-terminated
     bool destSuffix;
 };
 
-// The pseudo-instruction a word reads as, or its own row.
-Form formOf(const Decoded& d) {
-    using enum OperandKind;
+constexpr OperandKind kNoOperands[detail::kMaxOperands] = {};
+constexpr OperandKind kRdRs[detail::kMaxOperands] = {OperandKind::Rd, OperandKind::Rs};
+constexpr OperandKind kRdRt[detail::kMaxOperands] = {OperandKind::Rd, OperandKind::Rt};
+constexpr OperandKind kTarget[detail::kMaxOperands] = {OperandKind::BranchTarget};
+constexpr OperandKind kRsTarget[detail::kMaxOperands] = {OperandKind::Rs, OperandKind::BranchTarget};
+
+// The instructions that can read as a pseudo-instruction; a flat table keeps the common case
+// free of an indirect jump.
+constexpr auto kMayBePseudo = [] {
+    std::array<bool, static_cast<size_t>(Id::Count)> may{};
+    for (Id id : {Id::Sll, Id::Addu, Id::Or, Id::Daddu, Id::Nor, Id::Subu, Id::Beq, Id::Bne, Id::Bgezal}) {
+        may[static_cast<size_t>(id)] = true;
+    }
+    return may;
+}();
+
+bool pseudoForm(const Decoded& d, Form& form) {
     const uint32_t w = d.word;
-    const detail::Row& r = detail::row(d.id);
     switch (d.id) {
     case Id::Sll:
-        if (w == 0) return {"nop", {}, false};
-        break;
+        if (w == 0) return form = {"nop", kNoOperands, false}, true;
+        return false;
     case Id::Addu:
     case Id::Or:
     case Id::Daddu:
-        if (fieldRt(w) == 0) return {"move", {Rd, Rs}, false};
-        break;
+        if (fieldRt(w) == 0) return form = {"move", kRdRs, false}, true;
+        return false;
     case Id::Nor:
-        if (fieldRt(w) == 0) return {"not", {Rd, Rs}, false};
-        break;
+        if (fieldRt(w) == 0) return form = {"not", kRdRs, false}, true;
+        return false;
     case Id::Subu:
-        if (fieldRs(w) == 0) return {"negu", {Rd, Rt}, false};
-        break;
+        if (fieldRs(w) == 0) return form = {"negu", kRdRt, false}, true;
+        return false;
     case Id::Beq:
-        if (fieldRs(w) == 0 && fieldRt(w) == 0) return {"b", {BranchTarget}, false};
-        if (fieldRt(w) == 0) return {"beqz", {Rs, BranchTarget}, false};
-        break;
+        if (fieldRs(w) == 0 && fieldRt(w) == 0) return form = {"b", kTarget, false}, true;
+        if (fieldRt(w) == 0) return form = {"beqz", kRsTarget, false}, true;
+        return false;
     case Id::Bne:
-        if (fieldRt(w) == 0) return {"bnez", {Rs, BranchTarget}, false};
-        break;
+        if (fieldRt(w) == 0) return form = {"bnez", kRsTarget, false}, true;
+        return false;
     case Id::Bgezal:
-        if (fieldRs(w) == 0) return {"bal", {BranchTarget}, false};
-        break;
-    default: break;
+        if (fieldRs(w) == 0) return form = {"bal", kTarget, false}, true;
+        return false;
+    default: return false;
     }
-    Form form{r.mnemonic, {}, (r.flags & detail::kDestSuffix) != 0};
-    for (size_t i = 0; i < detail::kMaxOperands; ++i) form.operands[i] = r.operands[i];
-    return form;
 }
 
 void writeInstruction(Writer& out, const Decoded& d) {
-    const Form form = formOf(d);
+    const detail::Row& r = detail::row(d.id);
+    Form form{r.mnemonic, r.operands, (r.flags & detail::kDestSuffix) != 0};
+    if (kMayBePseudo[static_cast<size_t>(d.id)]) pseudoForm(d, form);
     const size_t start = out.length;
     out.put(form.mnemonic);
     const uint32_t dest = (d.word >> 21) & 0xF;
@@ -236,7 +250,8 @@ void writeInstruction(Writer& out, const Decoded& d) {
         }
     }
     bool first = true;
-    for (OperandKind kind : form.operands) {
+    for (size_t i = 0; i < detail::kMaxOperands; ++i) {
+        const OperandKind kind = form.operands[i];
         if (kind == OperandKind::None) break;
         if (isOmitted(kind, d.word)) continue;
         if (first) {
@@ -273,14 +288,21 @@ void writeDataWord(Writer& out, const Decoded& d) {
 
 size_t disassemble(const Decoded& d, char* buffer, size_t capacity) {
     if (capacity == 0) return 0;
-    Writer out{buffer, capacity};
+    char local[kMaxTextSize + 1];
+    const bool direct = capacity > kMaxTextSize;
+    Writer out{direct ? buffer : local};
     if (isValid(d)) {
         writeInstruction(out, d);
     } else {
         writeDataWord(out, d);
     }
-    buffer[out.length] = '\0';
-    return out.length;
+    size_t length = out.length;
+    if (!direct) {
+        length = std::min(length, capacity - 1);
+        std::memcpy(buffer, local, length);
+    }
+    buffer[length] = '\0';
+    return length;
 }
 
 std::string disassemble(const Decoded& d) {

@@ -1,9 +1,9 @@
 // Decoding speed on raw guest code: every word becomes a full Instruction record with its
 // disassembly text, as decodeFunction builds it. Prints instructions per second;
-// scripts/bench-decoder sets it next to objdump on the same bytes.
+// scripts/bench-decoder sets it next to objdump on the same bytes. Times are processor time.
 #include "r5900_decoder.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     const double minimumSeconds = argc > 2 ? std::atof(argv[2]) : 1.0;
     const quomp::R5900Decoder decoder;
     size_t decoded = 0, textBytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, as the script measures objdump's, so other load on the machine counts for neither.
+    const std::clock_t start = std::clock();
     double seconds = 0;
     do {
         for (size_t i = 0; i < words.size(); ++i) {
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
             textBytes += instruction.disassembly.size();
         }
         decoded += words.size();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     } while (seconds < minimumSeconds);
     std::printf("%zu %.6f %zu\n", decoded, seconds, textBytes);
     return 0;
