@@ -5,7 +5,7 @@ add_test(NAME frontend_diagnostics_threads
 set_tests_properties(frontend_diagnostics_threads PROPERTIES LABELS threads)
 
 # The command-line tests run the program itself.
-add_dependencies(frontend_quomp_cli_test quomp)
+add_dependencies(frontend_quomp_cli_test quomp bkw_sample_guest frontend_initialize_layout)
 
 # Guests with a known layout for initialize.
 set(INITIALIZE_LAYOUT_FLAGS ${BKW_R5900_GUEST_FLAGS} -Wl,--emit-relocs -T ${CMAKE_CURRENT_SOURCE_DIR}/initialize/layout.ld)

@@ -103,4 +103,38 @@ TEST(QuompCommandLine, UnreadableInputFailsAtTheElfStep) {
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// An initializer-table target without a function is correctness-critical: recompile fails.
+TEST(QuompCommandLine, FailedRecompileSaysSoAndPrintsTheReport) {
+    fs::path dir = scratch("failed_recompile");
+    const std::string elf = std::string(BKW_TEST_BINARY_DIR) + "/initialize_layout.elf";
+    std::ofstream(dir / "game.toml") << "[general]\ninput = \"" << elf << "\"\noutput = \"out\"\n";
+    QuompRun run = runQuomp(dir, "game.toml");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Recompilation failed\n");
+    EXPECT_EQ(countOf(run.out, "========== Quomp report ==========\n"), 1u);
+    EXPECT_NE(run.out.find("  [error] correctness-critical "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Recompilation completed successfully"), std::string::npos);
+}
+
+// generateOutput prints the report itself and throws; main adds only the "Error: " line.
+TEST(QuompCommandLine, FailedOutputEndsWithTheErrorLineAndOneReport) {
+    fs::path dir = scratch("failed_output");
+    fs::create_directories(dir / "out" / "ps2_recompiled_functions.h"); // a folder where a file must go
+    const std::string elf = std::string(BKW_BINARY_DIR) + "/samples/sample_guest.elf";
+    std::ofstream(dir / "game.toml") << "[general]\ninput = \"" << elf << "\"\noutput = \"out\"\n";
+    QuompRun run = runQuomp(dir, "game.toml");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("Error: ", 0), 0u) << run.err;
+    EXPECT_EQ(countOf(run.err, "\n"), 1u) << run.err;
+    EXPECT_EQ(countOf(run.out, "========== Quomp report ==========\n"), 1u) << run.out;
+    EXPECT_NE(run.out.find("  [error] output - "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Recompilation completed successfully"), std::string::npos);
+}
+
 } // namespace
