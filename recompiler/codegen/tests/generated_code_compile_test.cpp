@@ -23,7 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::classified;
 
-const fs::path kWorkDir = fs::path(BKW_TEST_BINARY_DIR) / "generated_code_compile";
+// One folder per test: CTest runs the tests of this file as parallel processes, and each writes
+// its own generated headers.
+fs::path workDir;
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -46,11 +48,11 @@ void writeGeneratedHeaders(const std::vector<std::string>& names) {
     functions += "\n";
     for (const std::string& n : names) functions += contract::functionSignature(n) + ";\n";
     functions += "\n#endif\n";
-    writeFile(kWorkDir / contract::kFunctionHeaderFile, functions);
+    writeFile(workDir / contract::kFunctionHeaderFile, functions);
 
     std::string stubs(contract::kStubHeaderIncludes);
     for (const std::string& n : names) stubs += contract::stubHeaderPrototype(n);
-    writeFile(kWorkDir / contract::kStubHeaderFile, stubs);
+    writeFile(workDir / contract::kStubHeaderFile, stubs);
 }
 
 struct CompileResult {
@@ -64,7 +66,7 @@ CompileResult runCompiler(const fs::path& source, const std::string& mode, const
     const fs::path log = source.string() + ".log";
     std::string command = fmt::format(
         "'{}' -std=c++20 -msse4.1 {} {} -I '{}' -I '{}' -I '{}' '{}' {} 2>'{}'", BKW_HOST_CXX, mode, extra,
-        BKW_RUNTIME_INCLUDE_DIR, BKW_RUNTIME_GENERATED_DIR, kWorkDir.string(), source.string(),
+        BKW_RUNTIME_INCLUDE_DIR, BKW_RUNTIME_GENERATED_DIR, workDir.string(), source.string(),
         out.empty() ? std::string(">/dev/null") : fmt::format("-o '{}'", out.string()), log.string());
     int status = std::system(command.c_str());
     return {status, readFile(log)};
@@ -106,7 +108,11 @@ Function recompiled(const std::string& name, uint32_t start, uint32_t end) {
 
 class GeneratedCodeCompile : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(kWorkDir); }
+    void SetUp() override {
+        workDir = fs::path(BKW_TEST_BINARY_DIR) / "generated_code_compile" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(workDir);
+    }
 };
 
 TEST_F(GeneratedCodeCompile, EveryBaseEncodingInEveryAccessForm) {
@@ -147,7 +153,7 @@ TEST_F(GeneratedCodeCompile, EveryBaseEncodingInEveryAccessForm) {
     text += "\n" + kickText;
 
     writeGeneratedHeaders({"every_base_encoding", "whole_function", "kick_function"});
-    const fs::path source = kWorkDir / "every_base_encoding.cpp";
+    const fs::path source = workDir / "every_base_encoding.cpp";
     writeFile(source, text);
     CompileResult result = runCompiler(source, "-fsyntax-only");
     EXPECT_EQ(result.status, 0) << result.output;
@@ -174,7 +180,7 @@ TEST_F(GeneratedCodeCompile, LabelsAfterAKickAreReachable) {
     ASSERT_NE(function.find("goto label_300034;"), std::string::npos) << function;
     text += function;
     writeGeneratedHeaders({"kick_then_labels"});
-    const fs::path source = kWorkDir / "kick_then_labels.cpp";
+    const fs::path source = workDir / "kick_then_labels.cpp";
     writeFile(source, text);
     CompileResult result = runCompiler(source, "-fsyntax-only");
     EXPECT_EQ(result.status, 0) << result.output;
@@ -185,7 +191,7 @@ TEST_F(GeneratedCodeCompile, NamesOutsideTheVocabularyDoNotCompile) {
     auto compiles = [&](const std::string& statement, const std::string& tag) {
         std::string text(contract::kRecompiledFilePrologue);
         text += contract::functionSignature("probe") + " {\n    " + statement + "\n}\n";
-        const fs::path source = kWorkDir / ("probe_" + tag + ".cpp");
+        const fs::path source = workDir / ("probe_" + tag + ".cpp");
         writeFile(source, text);
         return runCompiler(source, "-fsyntax-only").status == 0;
     };
@@ -208,11 +214,11 @@ TEST_F(GeneratedCodeCompile, FunctionLogSwitchInPreprocessedOutput) {
     CodeGenerator generator({}, nullptr);
     generator.setFunctionNames({{0x100000, "pp_fn"}});
     writeGeneratedHeaders({"pp_fn"});
-    const fs::path source = kWorkDir / "pp_fn.cpp";
+    const fs::path source = workDir / "pp_fn.cpp";
     writeFile(source, generator.generateFunction(recompiled("pp_fn", 0x100000, 0x100008),
                                                  {classified(0x100000, 0x24020001), classified(0x100004, 0x8C830010)},
                                                  true));
-    const fs::path plain = kWorkDir / "pp_fn.plain.ii", traced = kWorkDir / "pp_fn.traced.ii";
+    const fs::path plain = workDir / "pp_fn.plain.ii", traced = workDir / "pp_fn.traced.ii";
     ASSERT_EQ(runCompiler(source, "-E", "", plain).status, 0);
     ASSERT_EQ(runCompiler(source, "-E", "-DPS2_FUNCTION_LOG_TRACKER", traced).status, 0);
     const std::string without = readFile(plain), with = readFile(traced);
@@ -231,10 +237,10 @@ TEST_F(GeneratedCodeCompile, DebugSwitchGuardsTheLogHeaderOfStubAndCombinedFiles
     writeGeneratedHeaders({});
     for (auto [tag, prologue] : {std::pair{"stub", contract::kStubFilePrologue},
                                  std::pair{"combined", contract::kCombinedFilePrologue}}) {
-        const fs::path source = kWorkDir / fmt::format("prologue_{}.cpp", tag);
+        const fs::path source = workDir / fmt::format("prologue_{}.cpp", tag);
         writeFile(source, std::string(prologue));
-        const fs::path plain = kWorkDir / fmt::format("prologue_{}.plain.ii", tag);
-        const fs::path debug = kWorkDir / fmt::format("prologue_{}.debug.ii", tag);
+        const fs::path plain = workDir / fmt::format("prologue_{}.plain.ii", tag);
+        const fs::path debug = workDir / fmt::format("prologue_{}.debug.ii", tag);
         ASSERT_EQ(runCompiler(source, "-E", "", plain).status, 0) << tag;
         ASSERT_EQ(runCompiler(source, "-E", "-D_DEBUG", debug).status, 0) << tag;
         EXPECT_EQ(readFile(plain).find("ps2_log.h\""), std::string::npos) << tag;
@@ -254,7 +260,7 @@ TEST_F(GeneratedCodeCompile, BothPrototypeSpellingsDeclareOneFunctionType) {
         "#include <type_traits>\n"
         "static_assert(std::is_same_v<decltype(twice_declared), void(uint8_t*, R5900Context*, PS2Runtime*)>);\n"
         "PS2Runtime::RecompiledFunction entry = &twice_declared;\n";
-    const fs::path source = kWorkDir / "prototypes.cpp";
+    const fs::path source = workDir / "prototypes.cpp";
     writeFile(source, text);
     CompileResult result = runCompiler(source, "-fsyntax-only");
     EXPECT_EQ(result.status, 0) << result.output;
