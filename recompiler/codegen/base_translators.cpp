@@ -120,7 +120,7 @@ std::string CodeGenerator::emitTracedFastStore(int width, uint32_t address, cons
 std::string CodeGenerator::emitLoad(const Instruction& instruction, const MemoryAddressHint& hint, int width,
                                     const std::string& address) const {
     if (hint.known) {
-        if (!instruction.isMmio && isMainRamAddress(hint.value))
+        if (!instruction.isMmio && isMainRamAccess(hint.value, width / 8))
             return fmt::format("FAST_READ{}(0x{:X}u)", width, hint.value);
         return fmt::format("runtime->Load{}(rdram, ctx, 0x{:X}u)", width, hint.value);
     }
@@ -131,7 +131,7 @@ std::string CodeGenerator::emitLoad(const Instruction& instruction, const Memory
 std::string CodeGenerator::emitStore(const Instruction& instruction, const MemoryAddressHint& hint, int width,
                                      const std::string& address, const std::string& value) const {
     if (hint.known) {
-        if (!instruction.isMmio && isMainRamAddress(hint.value)) return emitTracedFastStore(width, hint.value, value);
+        if (!instruction.isMmio && isMainRamAccess(hint.value, width / 8)) return emitTracedFastStore(width, hint.value, value);
         return fmt::format("runtime->Store{}(rdram, ctx, 0x{:X}u, {})", width, hint.value, value);
     }
     if (instruction.isMmio) return fmt::format("runtime->Store{}(rdram, ctx, {}, {})", width, address, value);

@@ -587,22 +587,42 @@ TEST(BaseTranslators, WithoutDiagnosticsTheThrowingStatementStillComesBack) {
 TEST(GuestMemoryMap, FastOnlyInsideMainRam) {
     struct Case { uint32_t address; bool fast; };
     const Case cases[] = {
-        {0x00000000u, true},  {0x00123450u, true},  {0x01FFFFFFu, true},  {0x02000000u, false},
+        {0x00000000u, true},  {0x00123450u, true},  {0x01FFFFFCu, true},  {0x02000000u, false},
         {0x0FFFFFFFu, false}, {0x10000000u, false}, {0x10010000u, false}, {0x11010000u, false},
         {0x12002000u, false}, {0x1FC00000u, false}, {0x1FFFFFFFu, false}, {0x20000000u, false},
         {0x70000000u, false}, {0x70004000u, false}, {0x7FFFFFFFu, false}, {0x80000000u, true},
-        {0x80100000u, true},  {0x81FFFFFFu, true},  {0x82000000u, false}, {0x9FC00000u, false},
-        {0xA0000000u, true},  {0xA1FFFFFFu, true},  {0xA2000000u, false}, {0xBFC00000u, false},
+        {0x80100000u, true},  {0x81FFFFFCu, true},  {0x82000000u, false}, {0x9FC00000u, false},
+        {0xA0000000u, true},  {0xA1FFFFFCu, true},  {0xA2000000u, false}, {0xBFC00000u, false},
         {0xBFFFFFFFu, false}, {0xC0000000u, false}, {0xC0000010u, false}, {0xFFFFFFFFu, false},
     };
     CodeGenerator generator = makeGenerator();
     for (const Case& c : cases) {
-        EXPECT_EQ(isMainRamAddress(c.address), c.fast) << std::hex << c.address;
+        EXPECT_EQ(isMainRamAccess(c.address, 4), c.fast) << std::hex << c.address;
         Instruction lw = fields(0x100000, 0x8C850000u); // LW $5, 0($4)
         std::string text = generator.translateInstruction(lw, {true, c.address});
         EXPECT_EQ(text.find("FAST_READ32(") != std::string::npos, c.fast) << text;
         EXPECT_EQ(text.find("runtime->Load32(rdram, ctx, ") != std::string::npos, !c.fast) << text;
     }
+}
+
+// An access that starts in RAM but runs past its end would read or write beyond the host buffer.
+TEST(GuestMemoryMap, WholeAccessMustLieInMainRam) {
+    struct Case { uint32_t address; uint32_t bytes; bool fast; };
+    const Case cases[] = {
+        {0x01FFFFFFu, 1, true},  {0x01FFFFFEu, 2, true},  {0x01FFFFFFu, 2, false}, {0x01FFFFFCu, 4, true},
+        {0x01FFFFFEu, 4, false}, {0x01FFFFF8u, 8, true},  {0x01FFFFFCu, 8, false}, {0x81FFFFFCu, 8, false},
+        {0xA1FFFFF8u, 8, true},  {0x01FFFFF0u, 16, true}, {0x01FFFFF8u, 16, true}, {0x01FFFFFFu, 16, true},
+        {0x02000000u, 16, false}, {0xFFFFFFF0u, 16, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isMainRamAccess(c.address, c.bytes), c.fast) << std::hex << c.address;
+
+    CodeGenerator generator = makeGenerator();
+    EXPECT_EQ(generator.translateInstruction(fields(0x100000, 0xDC850000u), {true, 0x01FFFFFCu}), // ld
+              "SET_GPR_U64(ctx, 5, runtime->Load64(rdram, ctx, 0x1FFFFFCu));");
+    EXPECT_EQ(generator.translateInstruction(fields(0x100000, 0xAC850000u), {true, 0x01FFFFFEu}), // sw
+              "runtime->Store32(rdram, ctx, 0x1FFFFFEu, GPR_U32(ctx, 5));");
+    EXPECT_EQ(generator.translateInstruction(fields(0x100000, 0x78850000u), {true, 0x01FFFFF8u}), // lq
+              "SET_GPR_VEC(ctx, 5, FAST_READ128(0x1FFFFF8u));");
 }
 
 } // namespace
