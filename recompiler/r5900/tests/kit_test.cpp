@@ -2,6 +2,7 @@
 // outside decoder are checked by the oracle test; this file pins what only we define: the
 // exact text of every operand form and of the ".word" form.
 #include "r5900/r5900.h"
+#include "r5900/r5900_table.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,18 @@ TEST(KitText, NeverHoldsLineBreaksOrBackslashesAndFitsTheSizeAnswered) {
         longest = std::max(longest, length);
     }
     EXPECT_GT(longest, 80u);  // the data form with an identified text was met
+
+    // The longest operands of every instruction, alone and with stray bits.
+    for (uint16_t id = 1; id < static_cast<uint16_t>(r5900::Id::Count); ++id) {
+        const r5900::detail::Row& row = r5900::detail::row(static_cast<r5900::Id>(id));
+        for (uint32_t stray : {0u, 0x03FFFFFFu, 0x0000FFFFu, 0x0000F7C1u}) {
+            const uint32_t w = row.encoding | row.fields | (stray & ~0xFC000000u);
+            const r5900::Decoded d = r5900::decode(w, 0xFFFFFFFC);
+            const size_t length = r5900::disassemble(d, buffer, sizeof(buffer));
+            ASSERT_LT(length, r5900::textSize(d)) << std::hex << w;
+            ASSERT_EQ(std::strpbrk(buffer, "\n\r\\"), nullptr) << buffer;
+        }
+    }
 }
 
 TEST(KitPredicates, CallsReturnsDelaySlotsAndTables) {

@@ -269,9 +269,14 @@ bool allowedDifference(const Reading& ours, const Reading& theirs) {
         }
     }
     // binutils reads SQRT.S from fs as on other MIPS; the R5900 takes its operand from ft.
-    if (m == "sqrt.s" || ours.identity == "sqrt.s") return true;
     // binutils insists on one value of the unused fsf bits of VSQRT; the R5900 ignores them.
-    if (m == "vsqrt" || ours.identity == "vsqrt") return true;
+    for (const auto& [name, generic] : {std::pair<std::string, std::string>{"sqrt.s", "c1"}, {"vsqrt", "c2"}}) {
+        const bool oursIsIt = ours.valid && ours.identity == name;
+        const bool theirsIsIt = theirs.valid && theirs.identity == name;
+        const bool oursFits = oursIsIt || !ours.valid;
+        const bool theirsFits = theirsIsIt || !theirs.valid || theirs.identity == generic;
+        if ((oursIsIt || theirsIsIt) && oursFits && theirsFits) return true;
+    }
     return false;
 }
 
