@@ -123,7 +123,12 @@ public:
 
     bool dispatchGuestBranch(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc,
                              uint32_t returnAddress, GuestBranchKind kind, const char* mnemonic);
-    bool eeCheckpointDue();
+    // Inline because generated loops ask on every backward branch; the answer never touches
+    // guest state, which lets the compiler keep guest registers in host registers across it.
+    bool eeCheckpointDue() {
+        ++checkpointQueries;
+        return checkpointPeriod != 0 && checkpointQueries % checkpointPeriod == 0;
+    }
 
     void executeVU0Microprogram(uint8_t* rdram, R5900Context* ctx, uint32_t address);
     void vu0StartMicroProgram(uint8_t* rdram, R5900Context* ctx, uint32_t address);
@@ -132,6 +137,8 @@ public:
 
 private:
     bkw_runtime_detail::RuntimeState* state;
+    uint32_t checkpointQueries = 0;
+    uint32_t checkpointPeriod = 0; // 0: never, 1: always, N: every Nth query
     friend struct bkw_runtime_detail::RuntimeAccess;
 };
 

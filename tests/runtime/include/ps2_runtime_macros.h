@@ -40,17 +40,19 @@ inline void setGprZero32(R5900Context* ctx, int reg, uint32_t value) { GprAccess
 inline void setGpr64(R5900Context* ctx, int reg, uint64_t value) { GprAccess::setLow(ctx, reg, value); }
 inline void setGprVec(R5900Context* ctx, int reg, __m128i value) { GprAccess::setVec(ctx, reg, value); }
 
-// Main RAM and the segment windows that mirror it.
+// Main RAM and the segment windows that mirror it: 0x00000000, 0x20000000 and 0x30000000 in
+// the user segment, and the cached and uncached kernel windows at 0x80000000 and 0xA0000000.
 inline bool mainRamOffset(uint32_t address, uint32_t bytes, uint32_t& offset) {
-    constexpr uint32_t windows[] = {0x00000000u, 0x20000000u, 0x30000000u, 0x80000000u, 0xA0000000u};
-    for (uint32_t base : windows) {
-        uint32_t candidate = address - base;
-        if (candidate < kMainRamBytes) {
-            offset = candidate;
-            return candidate <= kMainRamBytes - bytes;
-        }
+    if (address < kMainRamBytes) {
+        offset = address;
+    } else {
+        const uint32_t segment = address >> 28;
+        if (segment == 0x2 || segment == 0x3) offset = address & 0x0FFFFFFFu;
+        else if (segment >= 0x8 && segment <= 0xB) offset = address & 0x1FFFFFFFu;
+        else return false;
+        if (offset >= kMainRamBytes) return false;
     }
-    return false;
+    return offset <= kMainRamBytes - bytes;
 }
 
 [[noreturn]] void fastAccessOutsideMainRam(const char* macroName, uint32_t address);

@@ -4,13 +4,14 @@
 
 #include <fmt/format.h>
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 using bkw_runtime_detail::fault;
 using bkw_runtime_detail::hex;
 using bkw_runtime_detail::RuntimeAccess;
-using bkw_test_runtime::CheckpointMode;
 using bkw_test_runtime::GuestExit;
 using bkw_test_runtime::GuestFault;
 
@@ -142,16 +143,6 @@ bool PS2Runtime::dispatchGuestBranch(uint8_t* rdram, R5900Context* ctx, uint32_t
     return ctx->pc == returnAddress;
 }
 
-bool PS2Runtime::eeCheckpointDue() {
-    ++state->checkpointQueries;
-    switch (state->checkpoints.mode) {
-    case CheckpointMode::Never: return false;
-    case CheckpointMode::Always: return true;
-    case CheckpointMode::EveryNth: return state->checkpoints.period != 0 && state->checkpointQueries % state->checkpoints.period == 0;
-    }
-    return false;
-}
-
 void PS2Runtime::executeVU0Microprogram(uint8_t*, R5900Context* ctx, uint32_t address) {
     fault(fmt::format("VU0 micro program at {} (pc {}) is not modelled", hex(address), hex(ctx->pc)));
 }
@@ -182,18 +173,20 @@ void ps2TraceGuestWrite(uint8_t*, uint32_t, uint32_t, uint64_t, uint64_t, const 
 
 namespace bkw_test_runtime {
 
-void GuestRam::AlignedFree::operator()(uint8_t* p) const { std::free(p); }
+void GuestRam::AlignedFree::operator()(uint8_t* p) const { munmap(p, size); }
 
-GuestRam::GuestRam() : bytes(static_cast<uint8_t*>(std::aligned_alloc(64, size))) {
-    if (!bytes) throw std::bad_alloc();
-    std::memset(bytes.get(), 0, size);
+// Anonymous pages arrive zeroed and are only touched when the guest uses them.
+GuestRam::GuestRam() {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    bytes.reset(static_cast<uint8_t*>(p));
 }
 
-void setCheckpointPolicy(PS2Runtime& runtime, CheckpointPolicy policy) { RuntimeAccess::state(runtime).checkpoints = policy; }
+void setCheckpointPolicy(PS2Runtime& runtime, CheckpointPolicy policy) { RuntimeAccess::setCheckpoints(runtime, policy); }
 void setFunctionTable(PS2Runtime& runtime, FunctionTable table) { RuntimeAccess::state(runtime).table = table; }
 void setMaxCallDepth(PS2Runtime& runtime, uint32_t depth) { RuntimeAccess::state(runtime).maxCallDepth = depth; }
 const std::string& guestOutput(const PS2Runtime& runtime) { return RuntimeAccess::state(runtime).output; }
-uint64_t checkpointQueries(const PS2Runtime& runtime) { return RuntimeAccess::state(runtime).checkpointQueries; }
+uint64_t checkpointQueries(const PS2Runtime& runtime) { return RuntimeAccess::checkpointQueries(runtime); }
 uint64_t gifKickCount(const PS2Runtime& runtime) { return RuntimeAccess::state(runtime).gifKicks; }
 uint64_t tracedWriteCount() { return tracedWrites; }
 

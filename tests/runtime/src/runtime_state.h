@@ -9,8 +9,6 @@
 
 namespace bkw_runtime_detail {
 struct RuntimeState {
-    bkw_test_runtime::CheckpointPolicy checkpoints;
-    uint64_t checkpointQueries = 0;
     bkw_test_runtime::FunctionTable table;
     uint32_t callDepth = 0;
     uint32_t maxCallDepth = 256;
@@ -25,6 +23,12 @@ struct RuntimeState {
 struct RuntimeAccess {
     static RuntimeState& state(PS2Runtime& runtime) { return *runtime.state; }
     static const RuntimeState& state(const PS2Runtime& runtime) { return *runtime.state; }
+    static void setCheckpoints(PS2Runtime& runtime, bkw_test_runtime::CheckpointPolicy policy) {
+        using bkw_test_runtime::CheckpointMode;
+        runtime.checkpointPeriod = policy.mode == CheckpointMode::Never ? 0 : (policy.mode == CheckpointMode::Always ? 1 : policy.period);
+        runtime.checkpointQueries = 0;
+    }
+    static uint64_t checkpointQueries(const PS2Runtime& runtime) { return runtime.checkpointQueries; }
 };
 
 [[noreturn]] void fault(const std::string& message);
