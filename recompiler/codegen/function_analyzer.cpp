@@ -4,10 +4,10 @@
 #include "code_generator.h"
 
 #include "frontend/diagnostics.h"
+#include "frontend/entry_points.h"
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 #include <unordered_set>
 
 namespace quomp {
@@ -34,8 +34,6 @@ bool isJalr(const Instruction& in) { return in.opcode == kOpSpecial && in.functi
 // BLTZAL, BGEZAL and their likely forms (BAL is BGEZAL $zero): they link like JAL.
 bool isLinkingBranch(const Instruction& in) { return in.opcode == kOpRegimm && in.rt >= 16 && in.rt <= 19; }
 
-bool isEntryName(std::string_view name) { return name.size() >= 6 && name.substr(0, 6) == "entry_"; }
-
 bool containsAddress(uint32_t base, uint32_t size, uint32_t x) {
     return base <= x && uint64_t(x) < uint64_t(base) + size;
 }
@@ -47,7 +45,7 @@ public:
     explicit OwnerIndex(const std::vector<Function>& all) : functions(all) {
         for (size_t i = 0; i < all.size(); ++i) {
             const Function& f = all[i];
-            if (f.isRecompiled && !f.isStub && !f.isSkipped && !isEntryName(f.name)) order.push_back(i);
+            if (f.isRecompiled && !f.isStub && !f.isSkipped && !isEntryFunctionName(f.name)) order.push_back(i);
         }
         auto byStart = [&](size_t a, size_t b) { return all[a].start < all[b].start; };
         if (!std::is_sorted(order.begin(), order.end(), byStart))
