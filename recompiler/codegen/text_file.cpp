@@ -28,6 +28,8 @@ bool OutputFile::open(const std::string& pathText, size_t bufferSize) {
     if (bufferSize != 0) {
         buffer = std::make_unique<char[]>(bufferSize);
         std::setvbuf(file, buffer.get(), _IOFBF, bufferSize);
+    } else {
+        std::setvbuf(file, nullptr, _IONBF, 0);
     }
     return true;
 }

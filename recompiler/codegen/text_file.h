@@ -20,7 +20,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Opens for writing, truncating. False when the file cannot be opened. A file written in
-    // many small pieces asks for a large buffer; one written whole needs none.
+    // many small pieces asks for a large buffer; one written whole asks for none, so that each
+    // write goes straight to the system in one call.
     bool open(const std::string& pathText, size_t bufferSize = 0);
     // False once any write has failed; later writes are dropped.
     bool write(std::string_view text);
