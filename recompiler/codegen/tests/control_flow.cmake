@@ -15,3 +15,12 @@ if(TARGET codegen_control_flow_compile_test)
     BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
   add_dependencies(codegen_control_flow_compile_test bkw_runtime_generated_headers)
 endif()
+
+# Linking-branch calls and 64-bit zero compares, recompiled and run against QEMU by the
+# differential harness in every mode and checkpoint policy.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME control_flow_difftest
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/difftest --build-dir ${PROJECT_BINARY_DIR}
+          ${CMAKE_CURRENT_SOURCE_DIR}/control_flow/linking_branches.c
+          ${CMAKE_CURRENT_SOURCE_DIR}/control_flow/wide_compares.c)
+set_tests_properties(control_flow_difftest PROPERTIES LABELS no-sanitize TIMEOUT 1800)
