@@ -56,6 +56,9 @@ public:
     std::string translateInstruction(const Instruction& instruction) const;
     std::string translateSpecial(const Instruction& instruction) const;
     std::string translateRegimm(const Instruction& instruction) const;
+    // COP0 and COP1 (cop_translators.cpp).
+    std::string translateCop0(const Instruction& instruction) const;
+    std::string translateCop1(const Instruction& instruction) const;
 
     std::string emitLoad(const Instruction& instruction, const MemoryAddressHint& hint, int width,
                          const std::string& addressText) const;
