@@ -185,8 +185,8 @@ std::string CodeGenerator::translateInstruction(const Instruction& i, const Memo
     case 13: return fmt::format("SET_GPR_U64(ctx, {}, GPR_U64(ctx, {}) | (uint64_t)(uint16_t){});", i.rt, i.rs, i.immediate);
     case 14: return fmt::format("SET_GPR_U64(ctx, {}, GPR_U64(ctx, {}) ^ (uint64_t)(uint16_t){});", i.rt, i.rs, i.immediate);
     case 15: return fmt::format("SET_GPR_S32(ctx, {}, (int32_t)((uint32_t){} << 16));", i.rt, i.immediate);
-    case 16: return emitUnhandledInstruction(i, "Untranslated COP0 instruction");
-    case 17: return emitUnhandledInstruction(i, "Untranslated COP1 instruction");
+    case 16: return translateCop0(i);
+    case 17: return translateCop1(i);
     case 18: return emitUnhandledInstruction(i, "Untranslated COP2 instruction");
     case 24:
         // The sum is formed in uint64_t: a signed 64-bit addition that overflows is undefined in C++.
