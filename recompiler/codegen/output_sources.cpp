@@ -21,6 +21,9 @@ namespace quomp {
 
 namespace {
 
+// How many texts per worker may be handed out and not yet written.
+constexpr uint64_t kTextsPerWorker = 8;
+
 // The combined file is written in many small pieces; a large buffer keeps system calls few.
 constexpr size_t kCombinedFileBuffer = size_t(1) << 20;
 
@@ -135,7 +138,9 @@ struct WorkerGuard {
 template <typename Consume, typename Missing>
 void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, Consume consume, Missing missing) {
     pool.count = pool.emitted.size();
-    pool.limit = std::max<uint64_t>(2ull * workers, workers + 1ull);
+    // Eight texts per worker: with only two, every finished text costs the writing thread a
+    // wake-up of a worker, and on a busy machine those wake-ups cost more than the texts.
+    pool.limit = kTextsPerWorker * workers;
     WorkerGuard guard{pool};
     pool.threads.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(runOutputWorker, std::ref(pool));

@@ -19,7 +19,7 @@ using ::testing::internal::GetCapturedStdout;
 TEST(OutputPool, FinishedTextsCountAgainstTheBound) {
     Program p;
     std::map<uint32_t, std::string> stubs;
-    for (uint32_t i = 0; i < 3000; ++i) {
+    for (uint32_t i = 0; i < 6000; ++i) {
         p.addStub("s" + std::to_string(i), 0x1000 + i * 8);
         stubs[0x1000 + i * 8] = std::string(200, 'x');
     }
@@ -40,7 +40,7 @@ TEST(OutputPool, FinishedTextsCountAgainstTheBound) {
         else
             writeFunctionSources(context, generator, emitted, paths, 4, &stats);
         GetCapturedStdout();
-        EXPECT_EQ(stats.limit, 8u);
+        EXPECT_EQ(stats.limit, 32u);
         EXPECT_GE(stats.peakHeld, 1u);
         EXPECT_LE(stats.peakHeld, stats.limit) << (singleFile ? "combined" : "per function");
     }
