@@ -4,7 +4,6 @@
 #include "code_generator.h"
 
 #include "frontend/diagnostics.h"
-#include "frontend/entry_points.h"
 
 #include <algorithm>
 #include <optional>
@@ -39,13 +38,14 @@ bool containsAddress(uint32_t base, uint32_t size, uint32_t x) {
 }
 
 // Functions that may own an external target, indexed by start so that a lookup does not walk the
-// whole list for every call a function makes.
+// whole list for every call a function makes. Standalone entry functions own targets too: a
+// branch into one of them arrives through the function table like any other.
 class OwnerIndex {
 public:
     explicit OwnerIndex(const std::vector<Function>& all) : functions(all) {
         for (size_t i = 0; i < all.size(); ++i) {
             const Function& f = all[i];
-            if (f.isRecompiled && !f.isStub && !f.isSkipped && !isEntryFunctionName(f.name)) order.push_back(i);
+            if (f.isRecompiled && !f.isStub && !f.isSkipped) order.push_back(i);
         }
         auto byStart = [&](size_t a, size_t b) { return all[a].start < all[b].start; };
         if (!std::is_sorted(order.begin(), order.end(), byStart))

@@ -29,12 +29,11 @@ const Section* executableSectionHolding(const std::vector<Section>& sections, ui
 
 bool isEntryFunctionName(std::string_view name) { return name.size() >= 6 && name.substr(0, 6) == "entry_"; }
 
-const Function* findEntryOwner(const std::vector<Function>& functions, const DecodedFunctions& decoded, uint32_t x,
-                               bool excludeEntryFunctions) {
+const Function* findEntryOwner(const std::vector<Function>& functions, const DecodedFunctions& decoded,
+                               uint32_t x) {
     const Function* owner = nullptr;
     for (const Function& f : functions) {
         if (!isEligibleOwner(f) || x < f.start || x >= f.end) continue;
-        if (excludeEntryFunctions && isEntryFunctionName(f.name)) continue;
         if (owner && f.start <= owner->start) continue;
         auto it = decoded.find(f.start);
         if (it != decoded.end() && hasInstructionAt(it->second, x)) owner = &f;
@@ -49,7 +48,7 @@ size_t assignEntriesToOwners(const std::vector<Function>& functions, const Decod
     size_t added = 0;
     for (uint32_t x : candidates) {
         if (starts.count(x)) continue;
-        const Function* owner = findEntryOwner(functions, decoded, x, false);
+        const Function* owner = findEntryOwner(functions, decoded, x);
         if (!owner || owner->start >= x) continue;
         std::vector<uint32_t>& list = resume[owner->start];
         if (std::find(list.begin(), list.end(), x) != list.end()) continue;

@@ -47,10 +47,9 @@ void Quompiler::discoverAdditionalEntryPoints() {
         }
     }
 
-    // Standalone entry functions are analysed too: control that leaves one of them through a
-    // checkpoint or an unwound call comes back through the function table, so their return
-    // addresses and loop heads need table slots like any other function's. They still never
-    // own other functions' external targets.
+    // Standalone entry functions are analysed and own targets like every other function:
+    // control that leaves one of them through a checkpoint or an unwound call, or that jumps
+    // into one from elsewhere, arrives through the function table.
     for (const Function& f : functions) {
         if (!isEligibleOwner(f)) continue;
         auto decoded = decodedFunctions.find(f.start);
@@ -60,7 +59,7 @@ void Quompiler::discoverAdditionalEntryPoints() {
         own.insert(own.end(), analysis.entryPoints.begin(), analysis.entryPoints.end());
         own.insert(own.end(), analysis.fallbackEntryPoints.begin(), analysis.fallbackEntryPoints.end());
         for (uint32_t target : analysis.externalEntryTargets) {
-            const Function* owner = findEntryOwner(functions, decodedFunctions, target, true);
+            const Function* owner = findEntryOwner(functions, decodedFunctions, target);
             if (owner && owner->start != target) resumeEntryPoints[owner->start].push_back(target);
         }
     }

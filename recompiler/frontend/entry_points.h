@@ -24,8 +24,8 @@ bool isEntryFunctionName(std::string_view name);
 
 // The recompiled function (neither stub nor skipped) that holds an instruction at exactly x;
 // of several, the greatest start, the first listed on equal starts. Null when there is none.
-const Function* findEntryOwner(const std::vector<Function>& functions, const DecodedFunctions& decoded, uint32_t x,
-                               bool excludeEntryFunctions);
+const Function* findEntryOwner(const std::vector<Function>& functions, const DecodedFunctions& decoded,
+                               uint32_t x);
 
 // Appends every candidate that lies inside an owner starting below it to that owner's list
 // (function starts are left alone). Returns how many addresses were added.

@@ -102,7 +102,7 @@ TEST(FunctionAnalyzer, LabelsEntryPointsAndExternalTargets) {
         {"stub inside a function: the function owns it", {j(0x2084), nop()}, true, {}, {}, {0x2084}},
         {"into a stub", {j(0x3010), nop()}, true, {}, {}, {}},
         {"into a skipped function", {j(0x3110), nop()}, true, {}, {}, {}},
-        {"into an entry_ function", {j(0x3210), nop()}, true, {}, {}, {}},
+        {"into an entry_ function: it owns the target too", {j(0x3210), nop()}, true, {}, {}, {0x3210}},
         {"outside every code section", {j(0x9010), nop()}, true, {}, {}, {}},
         {"equal starts: the first listed owns it", {j(0x3490), nop()}, true, {}, {}, {0x3490}},
         {"into the own function beyond its instructions", {j(0x1080), nop()}, true, {}, {}, {}},

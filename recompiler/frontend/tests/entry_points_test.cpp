@@ -56,17 +56,14 @@ TEST(EntryPoints, OwnersAreTheInnermostDecodedFunction) {
                                 {0x1400, words(0x1400, 0x1440)}, {0x1500, words(0x1500, 0x1520)}};
     struct Row {
         uint32_t x;
-        bool excludeEntry;
         const char* owner; // null: none
     };
-    const std::vector<Row> rows = {{0x1010, false, "outer"},      {0x1050, false, "inner"},
-                                   {0x1040, false, "inner"},      {0x1090, false, "outer"},
-                                   {0x1210, false, "twin_first"}, {0x1310, false, nullptr},
-                                   {0x1410, false, "entry_1400"}, {0x1410, true, nullptr},
-                                   {0x1530, false, nullptr},      {0x1012, false, nullptr}};
+    const std::vector<Row> rows = {{0x1010, "outer"},      {0x1050, "inner"},      {0x1040, "inner"},
+                                   {0x1090, "outer"},      {0x1210, "twin_first"}, {0x1310, nullptr},
+                                   {0x1410, "entry_1400"}, {0x1530, nullptr},      {0x1012, nullptr}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.x);
-        const Function* owner = findEntryOwner(functions, decoded, r.x, r.excludeEntry);
+        const Function* owner = findEntryOwner(functions, decoded, r.x);
         if (!r.owner) {
             EXPECT_EQ(owner, nullptr);
         } else {

@@ -1,6 +1,7 @@
-/* Code that no symbol covers, entered only through a computed call at a configured entry
- * address. It calls a looping function, so under checkpoints control leaves it and must come
- * back through the function table at the call's return address. */
+/* Code that no symbol covers, entered through a computed call at a configured entry address and
+ * by a jump from another function into its middle. It calls a looping function, so under
+ * checkpoints control leaves it and must come back through the function table at the call's
+ * return address. */
 #include "tinylibc.h"
 
 __attribute__((noinline)) int sum_to(int n) {
@@ -10,6 +11,7 @@ __attribute__((noinline)) int sum_to(int n) {
 }
 
 int call_gap(void);
+int jump_in(void);
 
 __asm__(
     "    .text\n"
@@ -23,6 +25,7 @@ __asm__(
     ".Lgap:\n" /* anchor + 8: the configured entry */
     "    addiu  $sp, $sp, -16\n"
     "    sw     $ra, 12($sp)\n"
+    ".Lmid:\n"
     "    li     $a0, 10\n"
     ".Lloop:\n"
     "    jal    sum_to\n"
@@ -33,6 +36,16 @@ __asm__(
     "    lw     $ra, 12($sp)\n"
     "    jr     $ra\n"
     "    addiu  $sp, $sp, 16\n"
+    "    .globl jump_in\n"
+    "    .type jump_in, @function\n"
+    "jump_in:\n"
+    "    addiu  $sp, $sp, -16\n"
+    "    sw     $ra, 12($sp)\n"
+    "    li     $a0, 4\n"
+    "    li     $t0, 2\n"
+    "    j      .Lmid\n"
+    "    nop\n"
+    "    .size jump_in, .-jump_in\n"
     "    .globl call_gap\n"
     "    .type call_gap, @function\n"
     "call_gap:\n"
@@ -52,5 +65,6 @@ __asm__(
 
 int main(void) {
     tprintf("gap %d\n", call_gap());
+    tprintf("in %d\n", jump_in());
     return 0;
 }
