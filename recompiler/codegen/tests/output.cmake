@@ -15,8 +15,10 @@ if(TARGET codegen_output_end_to_end_test)
   target_compile_definitions(codegen_output_end_to_end_test PRIVATE
     BKW_QUOMP="$<TARGET_FILE:quomp>"
     BKW_OUTPUT_GUEST="${OUTPUT_GUEST_ELF}"
+    BKW_SAMPLE_GUEST="${PROJECT_BINARY_DIR}/samples/sample_guest.elf"
     BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
     BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
     BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
-  add_dependencies(codegen_output_end_to_end_test quomp codegen_output_guest bkw_runtime_generated_headers)
+  add_dependencies(codegen_output_end_to_end_test quomp codegen_output_guest bkw_sample_guest
+                   bkw_runtime_generated_headers)
 endif()

@@ -44,17 +44,20 @@ int runCommand(const std::string& command) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+const char* const kGuestLists = "stubs = [\"memcpy\"]\nskip = [\"skipme\"]\n";
+
 // Runs quomp with a configuration for `folder`; the folder is emptied first unless told not to.
-QuompRun runQuomp(const std::string& name, bool singleFile, unsigned workers, bool keepFolder = false) {
+QuompRun runQuomp(const std::string& name, bool singleFile, unsigned workers, bool keepFolder = false,
+                  const std::string& elf = BKW_OUTPUT_GUEST, const std::string& lists = kGuestLists) {
     fs::path folder = kWork / name;
     if (!keepFolder) {
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
     fs::path config = kWork / (name + ".toml");
-    std::ofstream(config) << "[general]\ninput = \"" << BKW_OUTPUT_GUEST << "\"\noutput = \"" << folder.string()
+    std::ofstream(config) << "[general]\ninput = \"" << elf << "\"\noutput = \"" << folder.string()
                           << "\"\nsingle_file_output = " << (singleFile ? "true" : "false")
-                          << "\noutput_worker_threads = " << workers << "\nstubs = [\"memcpy\"]\nskip = [\"skipme\"]\n";
+                          << "\noutput_worker_threads = " << workers << "\n" << lists;
     fs::path out = kWork / (name + ".out"), err = kWork / (name + ".err");
     QuompRun run;
     run.status = runCommand("\"" BKW_QUOMP "\" \"" + config.string() + "\" >\"" + out.string() + "\" 2>\"" +
@@ -69,6 +72,16 @@ std::set<std::string> headerNames(const std::string& header) {
     std::regex prototype(R"(void (\w+)\(uint8_t\* rdram, R5900Context\* ctx, PS2Runtime \*runtime\);)");
     for (std::sregex_iterator it(header.begin(), header.end(), prototype), end; it != end; ++it) names.insert((*it)[1]);
     return names;
+}
+
+// The host compiler over generated sources, against the test runtime's headers.
+int compileGenerated(const fs::path& folder, const std::string& sources, const std::string& name) {
+    std::string log = (kWork / (name + "_compile.log")).string();
+    int status = runCommand(std::string(BKW_HOST_CXX) + " -std=c++20 -fsyntax-only -msse4.1 -I\"" + folder.string() +
+                            "\" -I\"" BKW_RUNTIME_INCLUDE_DIR "\" -I\"" BKW_RUNTIME_GENERATED_DIR "\" " + sources +
+                            " >\"" + log + "\" 2>&1");
+    if (status != 0) ADD_FAILURE() << readFile(log);
+    return status;
 }
 
 class OutputEndToEnd : public ::testing::Test {
@@ -112,12 +125,20 @@ TEST_F(OutputEndToEnd, BothModesWriteFilesThatCompileAgainstTheRuntime) {
             }
         }
         sources += " \"" + (folder / "register_functions.cpp").string() + "\"";
-        std::string log = (kWork / (name + "_compile.log")).string();
-        int status = runCommand(std::string(BKW_HOST_CXX) + " -std=c++20 -fsyntax-only -msse4.1 -I\"" + folder.string() +
-                                "\" -I\"" BKW_RUNTIME_INCLUDE_DIR "\" -I\"" BKW_RUNTIME_GENERATED_DIR "\" " + sources +
-                                " >\"" + log + "\" 2>&1");
-        EXPECT_EQ(status, 0) << readFile(log);
+        EXPECT_EQ(compileGenerated(folder, sources, name), 0);
     }
+}
+
+// The bundled sample, with the lists its own configuration gives.
+TEST_F(OutputEndToEnd, SampleCompilesAgainstTheRuntime) {
+    QuompRun run = runQuomp("sample", true, 0, false, BKW_SAMPLE_GUEST, "stubs = [\"memcpy\", \"strlen\"]\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    fs::path folder = kWork / "sample";
+    EXPECT_EQ(compileGenerated(folder,
+                               "\"" + (folder / "ps2_recompiled_functions.cpp").string() + "\" \"" +
+                                   (folder / "register_functions.cpp").string() + "\"",
+                               "sample"),
+              0);
 }
 
 TEST_F(OutputEndToEnd, WorkerCountsGiveIdenticalFiles) {
