@@ -59,6 +59,14 @@ public:
     // COP0 and COP1 (cop_translators.cpp).
     std::string translateCop0(const Instruction& instruction) const;
     std::string translateCop1(const Instruction& instruction) const;
+    // Multimedia instructions, opcode 28 (mmi_translators.cpp).
+    std::string translateMmi(const Instruction& instruction) const;
+    std::string translateMmi0(const Instruction& instruction) const;
+    std::string translateMmi1(const Instruction& instruction) const;
+    std::string translateMmi2(const Instruction& instruction) const;
+    std::string translateMmi3(const Instruction& instruction) const;
+    std::string translatePmfhl(const Instruction& instruction) const;
+    std::string translatePmthl(const Instruction& instruction) const;
 
     std::string emitLoad(const Instruction& instruction, const MemoryAddressHint& hint, int width,
                          const std::string& addressText) const;
