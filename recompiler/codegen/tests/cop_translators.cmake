@@ -6,3 +6,8 @@ if(TARGET codegen_cop_translators_compile_test)
     BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
   add_dependencies(codegen_cop_translators_compile_test bkw_runtime_generated_headers)
 endif()
+
+# Translated instructions run against chosen states through the test runtime's instruction runner.
+if(TARGET codegen_cop_translators_semantics_test)
+  target_link_libraries(codegen_cop_translators_semantics_test PRIVATE bkw_instruction_runner)
+endif()
