@@ -31,6 +31,20 @@ __attribute__((noinline)) static uint64_t combine(int64_t a, int64_t b, unsigned
     return r;
 }
 
+struct __attribute__((packed)) unaligned_pair {
+    uint8_t tag;
+    uint64_t first;
+    uint64_t second;
+};
+
+/* Unaligned doublewords: LDL, LDR, SDL and SDR. */
+__attribute__((noinline)) static uint64_t swap_unaligned(struct unaligned_pair* p) {
+    uint64_t first = p->first;
+    p->first = p->second;
+    p->second = first;
+    return first ^ (p->first >> 1);
+}
+
 __attribute__((noinline)) static int64_t extend_signed(uint32_t w) { return (int32_t)w; }
 __attribute__((noinline)) static uint64_t extend_unsigned(uint32_t w) { return w; }
 
@@ -48,6 +62,13 @@ int main(void) {
     uint64_t stored[4];
     for (int i = 0; i < 4; ++i) stored[i] = (uint64_t)values[i + 3] ^ total;
     volatile uint64_t* p = stored;
+    static uint8_t raw[40];
+    for (int i = 0; i < 40; ++i) raw[i] = (uint8_t)(i * 29 + 3);
+    for (int offset = 0; offset < 8; ++offset) {
+        struct unaligned_pair* pair = (struct unaligned_pair*)(raw + offset);
+        uint64_t mixed = swap_unaligned(pair);
+        tprintf("unaligned %d: %llx %llx %llx\n", offset, mixed, pair->first, pair->second);
+    }
     tprintf("stored %llx %llx %llx %llx\n", p[0], p[1], p[2], p[3]);
     tprintf("total %llx\n", total);
     return (int)((total ^ (total >> 32)) & 0x7f);

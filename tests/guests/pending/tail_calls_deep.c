@@ -1,0 +1,25 @@
+/* Sibling calls the compiler turns into plain jumps (J) between functions, far more of them in
+ * a row than a host stack could hold as nested calls. A J to another generated function is
+ * written as a C++ call followed by return, so this only runs where the host compiler turns that
+ * into a jump: at -O2 it does; at -O0, and under the address sanitizer at any level, the host
+ * stack overflows. */
+#include "tinylibc.h"
+
+static volatile int bias = 1;
+
+__attribute__((noinline)) static uint32_t is_odd_steps(uint32_t n, uint32_t steps);
+__attribute__((noinline)) static uint32_t is_even_steps(uint32_t n, uint32_t steps) {
+    if (n == 0) return steps * 2 + 1;
+    return is_odd_steps(n - (uint32_t)bias, steps + 1);
+}
+__attribute__((noinline)) static uint32_t is_odd_steps(uint32_t n, uint32_t steps) {
+    if (n == 0) return steps * 2;
+    return is_even_steps(n - (uint32_t)bias, steps + 1);
+}
+
+int main(void) {
+    uint32_t small = is_even_steps(11, 0);
+    uint32_t large = is_even_steps(300001, 0);
+    tprintf("small %u large %u\n", small, large);
+    return (int)(large & 0x7f);
+}
