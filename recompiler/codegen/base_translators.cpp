@@ -143,8 +143,8 @@ std::string CodeGenerator::translateInstruction(const Instruction& instruction) 
 }
 
 std::string CodeGenerator::translateInstruction(const Instruction& i, const MemoryAddressHint& givenHint) const {
-    // The multimedia class has no translator yet; it is recognised by its flag, whatever the opcode.
-    if (i.isMMI) return emitUnhandledInstruction(i, "Untranslated MMI instruction");
+    // The multimedia class is recognised by its flag, whatever the opcode.
+    if (i.isMMI) return translateMmi(i);
 
     // A hint on an instruction the tracker does not serve is meaningless; dropping it keeps the
     // unaligned, linked and coprocessor forms off the fast path whatever the caller passes.
