@@ -162,6 +162,8 @@ def compare(expected, seen):
                 problems.append(f"output line {i + 1}: got {g.decode(errors='replace')!r}, "
                                 f"expected {w.decode(errors='replace')!r}")
                 break
-    if problems and seen.stderr:
-        problems.append("stderr: " + seen.stderr.decode(errors="replace").strip().splitlines()[0][:300])
+    if problems and seen.stderr.strip():
+        lines = seen.stderr.decode(errors="replace").strip().splitlines()
+        telling = [l for l in lines if any(k in l for k in ("ERROR", "runtime error", "guest fault", "runner:"))]
+        problems.append("stderr: " + (telling or lines)[0][:300])
     return "; ".join(problems)
