@@ -1,9 +1,9 @@
 // Jump tables as the cross compiler writes them, checked against readelf's dump of the table bytes.
 #include "codegen/code_generator.h"
-#include "control_flow_words.h"
 #include "frontend/config_loader.h"
 #include "frontend/diagnostics.h"
 #include "frontend/elf_parser.h"
+#include "frontend/r5900_decoder.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -89,7 +89,8 @@ struct Guest {
 
     std::vector<Instruction> instructions(const Function& f) const {
         std::vector<Instruction> list;
-        for (uint32_t a = f.start; a < f.end; a += 4) list.push_back(cftest::word(a, parser.readWord(a)));
+        const R5900Decoder decoder;
+        for (uint32_t a = f.start; a < f.end; a += 4) list.push_back(decoder.decodeInstruction(a, parser.readWord(a), true));
         return list;
     }
 };
