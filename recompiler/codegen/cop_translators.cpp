@@ -108,9 +108,12 @@ std::string singlePrecision(const CodeGenerator& g, const Instruction& i) {
     case 1: return fmt::format("ctx->f[{}] = FPU_SUB_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
     case 2: return fmt::format("ctx->f[{}] = FPU_MUL_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
     case 3:
+        // A quotient's sign is that of the dividend times that of the divisor, a zero divisor's
+        // own sign included; taking both signs apart also keeps infinite dividends exact.
         return fmt::format("if (ctx->f[{}] == 0.0f) {{ ctx->fcr31 |= 0x100000; /* DZ flag */ ctx->f[{}] = "
-                           "copysignf(INFINITY, ctx->f[{}] * 0.0f); }} else ctx->f[{}] = ctx->f[{}] / ctx->f[{}];",
-                           ft, fd, fs, fd, fs, ft);
+                           "copysignf(INFINITY, copysignf(1.0f, ctx->f[{}]) * copysignf(1.0f, ctx->f[{}])); }} "
+                           "else ctx->f[{}] = ctx->f[{}] / ctx->f[{}];",
+                           ft, fd, fs, ft, fd, fs, ft);
     case 4: return fmt::format("ctx->f[{}] = FPU_SQRT_S(ctx->f[{}]);", fd, ft);
     case 5: return fmt::format("ctx->f[{}] = FPU_ABS_S(ctx->f[{}]);", fd, fs);
     case 6: return fmt::format("ctx->f[{}] = FPU_MOV_S(ctx->f[{}]);", fd, fs);

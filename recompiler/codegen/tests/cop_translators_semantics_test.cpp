@@ -246,17 +246,20 @@ const std::vector<Case>& cases() {
         arithmetic("RSQRT.S divides fs by the root of ft", 22, 3.0f, 2.25f, 2.0f),
         arithmetic("MAX.S", 40, -1.0f, 0.5f, 0.5f),
         arithmetic("MIN.S", 41, -1.0f, 0.5f, -1.0f),
-        {"DIV.S by zero sets the divide-by-zero flag and gives an infinity of the dividend's sign",
-         {single(3, 3, 1, 2), single(3, 4, 5, 2)},
+        {"DIV.S by zero sets the divide-by-zero flag and gives an infinity signed by both operands",
+         {single(3, 3, 1, 2), single(3, 4, 5, 2), single(3, 6, 1, 7), single(3, 8, 5, 7)},
          [](Machine& m) {
              m.ctx.f[1] = 3.0f;
              m.ctx.f[5] = -3.0f;
              m.ctx.f[2] = 0.0f;
+             m.ctx.f[7] = -0.0f;
              m.ctx.fcr31 = kConditionBit;
          },
          [](Machine& m) {
              EXPECT_EQ(m.ctx.f[3], INFINITY);
              EXPECT_EQ(m.ctx.f[4], -INFINITY);
+             EXPECT_EQ(m.ctx.f[6], -INFINITY);
+             EXPECT_EQ(m.ctx.f[8], INFINITY);
              EXPECT_EQ(m.ctx.fcr31, kConditionBit | kDivideByZeroBit);
          }},
         {"DIV.S with fd equal to fs divides the old value", {single(3, 1, 1, 2)},
