@@ -59,6 +59,8 @@ public:
     // COP0 and COP1 (cop_translators.cpp).
     std::string translateCop0(const Instruction& instruction) const;
     std::string translateCop1(const Instruction& instruction) const;
+    // COP2: vector unit 0 moves, control registers and macro-mode operations (vu0_translators.cpp).
+    std::string translateCop2(const Instruction& instruction) const;
     // Multimedia instructions, opcode 28 (mmi_translators.cpp).
     std::string translateMmi(const Instruction& instruction) const;
     std::string translateMmi0(const Instruction& instruction) const;
