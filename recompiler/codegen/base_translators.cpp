@@ -187,7 +187,7 @@ std::string CodeGenerator::translateInstruction(const Instruction& i, const Memo
     case 15: return fmt::format("SET_GPR_S32(ctx, {}, (int32_t)((uint32_t){} << 16));", i.rt, i.immediate);
     case 16: return translateCop0(i);
     case 17: return translateCop1(i);
-    case 18: return emitUnhandledInstruction(i, "Untranslated COP2 instruction");
+    case 18: return translateCop2(i);
     case 24:
         // The sum is formed in uint64_t: a signed 64-bit addition that overflows is undefined in C++.
         return fmt::format("{{ int64_t src = (int64_t)GPR_S64(ctx, {}); int64_t imm = (int64_t)(int32_t){}; int64_t res "
