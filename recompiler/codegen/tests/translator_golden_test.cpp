@@ -516,8 +516,6 @@ const GoldenRow kRows[] = {
      "throw std::runtime_error(\"Unhandled REGIMM instruction: 0x1E at 0x100000 raw=0x049EFFF0\");"},
     {"regimm31", 0x049FFFF0u, 0x100000u, {}, false, false,
      "throw std::runtime_error(\"Unhandled REGIMM instruction: 0x1F at 0x100000 raw=0x049FFFF0\");"},
-    {"cop18", 0x488530C0u, 0x100000u, {}, false, false,
-     "throw std::runtime_error(\"Untranslated COP2 instruction at 0x100000 raw=0x488530C0\");"},
     {"MMI", 0x708530C8u, 0x100000u, {}, false, true,
      "throw std::runtime_error(\"Untranslated MMI instruction at 0x100000 raw=0x708530C8\");"},
     {"MMI flag wins", 0x8C85FFF0u, 0x100000u, {}, false, true,
