@@ -1,0 +1,13 @@
+# The COP2 texts are compiled by the host compiler against the test runtime's headers.
+if(TARGET codegen_vu0_translators_compile_test)
+  target_compile_definitions(codegen_vu0_translators_compile_test PRIVATE
+    BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
+    BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
+    BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
+  add_dependencies(codegen_vu0_translators_compile_test bkw_runtime_generated_headers)
+endif()
+
+# Translated instructions run against chosen states through the test runtime's instruction runner.
+if(TARGET codegen_vu0_translators_semantics_test)
+  target_link_libraries(codegen_vu0_translators_semantics_test PRIVATE bkw_instruction_runner)
+endif()
