@@ -6,6 +6,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/runtime_names.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,65 +18,78 @@ namespace quomp {
 
 namespace {
 
+// One table entry: a guest address and, by index, the emitted name of the function to call.
+// Names are kept once each, so collecting and sorting tens of thousands of entries moves no text.
 struct FunctionTableEntry {
     uint32_t address = 0;
-    std::string name;
+    uint32_t name = 0;
 };
 
 // The entries in collection order. The first entry collected for an address keeps its slot, so
 // the collection order below decides who wins: entry function, recompiled functions, resumable
 // addresses, then stubs and skipped functions.
 struct FunctionTable {
+    std::vector<std::string> names;
     std::vector<FunctionTableEntry> entries;
     std::unordered_set<uint32_t> taken;
+    Diagnostics* diagnostics = nullptr;
+
+    uint32_t addName(std::string name) {
+        names.push_back(std::move(name));
+        return uint32_t(names.size() - 1);
+    }
 };
 
-void addFunctionTableEntry(FunctionTable& table, Diagnostics* diagnostics, uint32_t address,
-                           const std::string& name) {
+void addFunctionTableEntry(FunctionTable& table, uint32_t address, uint32_t nameIndex) {
+    const std::string& name = table.names[nameIndex];
     if (name.empty()) return;
     if (address % 4 != 0) {
         std::string message = fmt::format("Unaligned function table entry for {} at 0x{:x}", name, address);
-        if (diagnostics) diagnostics->error("function-table", name, address, message);
+        if (table.diagnostics) table.diagnostics->error("function-table", name, address, message);
         throw std::runtime_error(message);
     }
-    if (table.taken.insert(address).second) table.entries.push_back({address, name});
+    if (table.taken.insert(address).second) table.entries.push_back({address, nameIndex});
 }
 
 } // namespace
 
 std::string CodeGenerator::generateFunctionRegistration(const std::vector<Function>& functions) const {
+    FunctionTable table;
+    table.diagnostics = diagnostics;
+    table.names.reserve(functions.size() + resumeEntryPoints.size() + 1);
     std::vector<FunctionTableEntry> recompiled, syscallStubs, otherStubs, skipped;
+    recompiled.reserve(functions.size());
     for (const Function& function : functions) {
         if (!function.isRecompiled && !function.isStub && !function.isSkipped) continue;
-        FunctionTableEntry entry{function.start, getFunctionName(function.start)};
+        FunctionTableEntry entry{function.start, table.addName(getFunctionName(function.start))};
         if (function.isSkipped)
-            skipped.push_back(std::move(entry));
+            skipped.push_back(entry);
         else if (!function.isStub)
-            recompiled.push_back(std::move(entry));
+            recompiled.push_back(entry);
         else if (runtimeCallKind(function.name) == 1)
-            syscallStubs.push_back(std::move(entry));
+            syscallStubs.push_back(entry);
         else
-            otherStubs.push_back(std::move(entry));
+            otherStubs.push_back(entry);
     }
 
-    FunctionTable table;
-    table.taken.reserve(functions.size() * 2);
+    size_t resumeCount = 0;
+    for (const auto& [owner, addresses] : resumeEntryPoints) resumeCount += addresses.size();
+    table.taken.reserve(functions.size() + resumeCount + 1);
+    table.entries.reserve(functions.size() + resumeCount + 1);
     auto addAll = [&](const std::vector<FunctionTableEntry>& list) {
-        for (const FunctionTableEntry& entry : list)
-            addFunctionTableEntry(table, diagnostics, entry.address, entry.name);
+        for (const FunctionTableEntry& entry : list) addFunctionTableEntry(table, entry.address, entry.name);
     };
 
     if (runtimeInfo.valid) {
         std::string name = runtimeInfo.entryFunctionName;
         if (name.empty()) name = getFunctionName(runtimeInfo.entryPoint);
         if (name.empty()) throw std::runtime_error("No entry function name available for registration.");
-        addFunctionTableEntry(table, diagnostics, runtimeInfo.entryPoint, name);
+        addFunctionTableEntry(table, runtimeInfo.entryPoint, table.addName(std::move(name)));
     }
     addAll(recompiled);
     for (const auto& [owner, addresses] : resumeEntryPoints) {
-        std::string ownerName = getFunctionName(owner);
-        if (ownerName.empty()) continue;
-        for (uint32_t address : addresses) addFunctionTableEntry(table, diagnostics, address, ownerName);
+        uint32_t ownerName = table.addName(getFunctionName(owner));
+        for (uint32_t address : addresses) addFunctionTableEntry(table, address, ownerName);
     }
     addAll(otherStubs);
     addAll(syscallStubs);
@@ -93,20 +107,21 @@ std::string CodeGenerator::generateFunctionRegistration(const std::vector<Functi
     }
 
     fmt::memory_buffer out;
+    out.reserve(1024 + entries.size() * 64); // one line per entry, names included
     auto put = [&](std::string_view text) { out.append(text.data(), text.data() + text.size()); };
+    auto to = std::back_inserter(out);
     put(contract::kRegistrationIncludes);
-    fmt::format_to(std::back_inserter(out), "extern const uint32_t g_quompiledFunctionTableBase = 0x{:x}u;\n", base);
-    fmt::format_to(std::back_inserter(out), "extern const uint32_t g_quompiledFunctionTableEnd = 0x{:x}u;\n", end);
-    fmt::format_to(std::back_inserter(out), "extern const uint32_t g_quompiledFunctionTableSlotCount = {}u;\n",
-                   slots);
-    fmt::format_to(std::back_inserter(out), "PS2Runtime::RecompiledFunction g_quompiledFunctionTable[{}u] = {{}};\n\n",
+    fmt::format_to(to, FMT_COMPILE("extern const uint32_t g_quompiledFunctionTableBase = 0x{:x}u;\n"), base);
+    fmt::format_to(to, FMT_COMPILE("extern const uint32_t g_quompiledFunctionTableEnd = 0x{:x}u;\n"), end);
+    fmt::format_to(to, FMT_COMPILE("extern const uint32_t g_quompiledFunctionTableSlotCount = {}u;\n"), slots);
+    fmt::format_to(to, FMT_COMPILE("PS2Runtime::RecompiledFunction g_quompiledFunctionTable[{}u] = {{}};\n\n"),
                    std::max<uint32_t>(slots, 1));
     put("namespace {\n"
         "struct GeneratedFunctionTableInitializer {\n"
         "    GeneratedFunctionTableInitializer() {\n");
     for (const FunctionTableEntry& entry : entries)
-        fmt::format_to(std::back_inserter(out), "        g_quompiledFunctionTable[{}] = {}; // 0x{:x}\n",
-                       (entry.address - base) / 4u, entry.name, entry.address);
+        fmt::format_to(to, FMT_COMPILE("        g_quompiledFunctionTable[{}] = {}; // 0x{:x}\n"),
+                       (entry.address - base) / 4u, table.names[entry.name], entry.address);
     put("    }\n"
         "};\n"
         "static const GeneratedFunctionTableInitializer g_generatedFunctionTableInitializer;\n"
