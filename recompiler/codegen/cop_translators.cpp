@@ -108,8 +108,8 @@ std::string singlePrecision(const CodeGenerator& g, const Instruction& i) {
     case 1: return fmt::format("ctx->f[{}] = FPU_SUB_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
     case 2: return fmt::format("ctx->f[{}] = FPU_MUL_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
     case 3:
-        // A quotient's sign is that of the dividend times that of the divisor, a zero divisor's
-        // own sign included; taking both signs apart also keeps infinite dividends exact.
+        // The infinity is signed by dividend and divisor together, a negative zero divisor
+        // included; each sign is read on its own because an infinite dividend times zero has none.
         return fmt::format("if (ctx->f[{}] == 0.0f) {{ ctx->fcr31 |= 0x100000; /* DZ flag */ ctx->f[{}] = "
                            "copysignf(INFINITY, copysignf(1.0f, ctx->f[{}]) * copysignf(1.0f, ctx->f[{}])); }} "
                            "else ctx->f[{}] = ctx->f[{}] / ctx->f[{}];",
