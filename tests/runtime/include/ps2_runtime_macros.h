@@ -226,6 +226,15 @@ inline __m128i ppacb(__m128i rs, __m128i rt) {
     const __m128i even = _mm_set1_epi16(0x00FF);
     return _mm_packus_epi16(_mm_and_si128(rt, even), _mm_and_si128(rs, even));
 }
+// The most negative lane has no positive counterpart; the EE saturates it.
+inline __m128i pabsw(__m128i v) {
+    const __m128i magnitude = _mm_abs_epi32(v);
+    return _mm_sub_epi32(magnitude, _mm_srli_epi32(magnitude, 31));
+}
+inline __m128i pabsh(__m128i v) {
+    const __m128i magnitude = _mm_abs_epi16(v);
+    return _mm_sub_epi16(magnitude, _mm_srli_epi16(magnitude, 15));
+}
 inline __m128i pexew(__m128i rt) { return _mm_shuffle_epi32(rt, _MM_SHUFFLE(3, 0, 1, 2)); }
 // HI and LO are held as 64-bit values here, so their upper doublewords read as zero.
 inline __m128i pmfhlLw(uint64_t hi, uint64_t lo) {
@@ -367,8 +376,8 @@ inline __m128i pmfhlSh(uint64_t hi, uint64_t lo) {
 #define PS2_PXOR(a, b) (_mm_xor_si128((a), (b)))
 #define PS2_PNOR(a, b) (_mm_xor_si128(_mm_or_si128((a), (b)), _mm_set1_epi32(-1)))
 #define PS2_PCPYLD(a, b) (_mm_unpacklo_epi64((b), (a)))
-#define PS2_PABSW(a) (_mm_abs_epi32(a))
-#define PS2_PABSH(a) (_mm_abs_epi16(a))
+#define PS2_PABSW(a) (::bkw_runtime_detail::pabsw(a))
+#define PS2_PABSH(a) (::bkw_runtime_detail::pabsh(a))
 #define PS2_PEXEW(a) (::bkw_runtime_detail::pexew(a))
 #define PS2_QFSRV(a, b, shift) (::bkw_runtime_detail::qfsrv((a), (b), (shift)))
 #define PS2_SHUFFLE_EPI8(a, mask) (_mm_shuffle_epi8((a), (mask)))
