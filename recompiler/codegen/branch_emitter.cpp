@@ -222,12 +222,11 @@ void BranchEmitter::emitJump() {
         return;
     }
     out << fmt::format("    ctx->pc = 0x{:X}u;\n", target);
-    if (isCall) {
-        if (emitRuntimeCall()) return;
-    } else if (const std::string name = generator.getFunctionName(target); !name.empty()) {
-        out << "    " << name << "(rdram, ctx, runtime); return;\n";
-        return;
-    }
+    if (isCall && emitRuntimeCall()) return;
+    // A jump to another function is handed to the runtime like every other jump. Calling the
+    // target directly would nest one host frame per guest sibling call, and a long chain of
+    // them overflows the host stack wherever the host compiler does not turn the call into a
+    // jump (unoptimised and sanitizer builds).
     emitDispatch(fmt::format("0x{:X}u", target), b, isCall ? r : 0, isCall ? "DirectCall" : "DirectJump",
                  isCall ? "JAL" : "J", kIndent4);
 }

@@ -117,7 +117,8 @@ std::vector<BranchCase> cases() {
     goto label_100000;
     ctx->pc = 0x100018u;
 )"},
-        {"J to a generated function: tail call", 0x100010, j(0x200000), kAddiuV0, {},
+        {"J to a generated function goes through the runtime, never nests a host call", 0x100010, j(0x200000),
+         kAddiuV0, {},
          R"(    ctx->pc = 0x100010u;
     ctx->pc = 0x100014u;
     ctx->in_delay_slot = true;
@@ -126,7 +127,9 @@ std::vector<BranchCase> cases() {
     SET_GPR_S32(ctx, 2, (int32_t)ADD32(GPR_U32(ctx, 2), 1));
     ctx->in_delay_slot = false;
     ctx->pc = 0x200000u;
-    callee(rdram, ctx, runtime); return;
+    if (!runtime->dispatchGuestBranch(rdram, ctx, 0x200000u, 0x100010u, 0x0u, PS2Runtime::GuestBranchKind::DirectJump, "J")) {
+        return;
+    }
     ctx->pc = 0x100018u;
 )"},
         {"JAL to a generated function still dispatches", 0x100010, jal(0x200000), nop(), {},

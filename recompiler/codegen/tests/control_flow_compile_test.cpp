@@ -45,7 +45,7 @@ std::vector<uint32_t> everyBranchForm() {
         nop(),                             // 0x1038
         branchTo(18, 8, 2, 0x103c, 0x1040), // 0x103c BC2FL
         nop(),                             // 0x1040
-        j(0x2000),                         // 0x1044 tail call
+        j(0x2000),                         // 0x1044 jump to another function
         nop(),                             // 0x1048
         jal(0x2000),                       // 0x104c call through the runtime
         nop(),                             // 0x1050
@@ -103,9 +103,9 @@ TEST(ControlFlowCompile, EveryBranchFormCompilesAgainstTheRuntime) {
         recompiled("promoted", 0x2000, 0x2000 + 4 * uint32_t(second.size())), program(0x2000, second), false);
     // The text holds what this test is about.
     for (const char* needle : {"goto label_1000;", "eeCheckpointDue", "ps2_stubs::memcpy(rdram, ctx, runtime);",
-                               "ps2_syscalls::FlushCache(rdram, ctx, runtime);", "cf_promoted(rdram, ctx, runtime); return;",
-                               "case 0x1040u: goto label_1040;", "label_fallthrough_0x", "GuestBranchKind::DirectJump",
-                               "GuestBranchKind::DirectCall", "GPR_S64(ctx, 4) < 0", "vu0_status", "fcr31"})
+                               "ps2_syscalls::FlushCache(rdram, ctx, runtime);", "case 0x1040u: goto label_1040;",
+                               "label_fallthrough_0x", "GuestBranchKind::DirectJump", "GuestBranchKind::DirectCall",
+                               "GPR_S64(ctx, 4) < 0", "vu0_status", "fcr31"})
         EXPECT_NE(text1.find(needle), std::string::npos) << needle;
     EXPECT_NE(text2.find("GuestBranchKind::IndirectCall"), std::string::npos);
     EXPECT_NE(text2.find("GuestBranchKind::IndirectJump"), std::string::npos);
