@@ -11,3 +11,13 @@ endif()
 if(TARGET codegen_mmi_translators_semantics_test)
   target_link_libraries(codegen_mmi_translators_semantics_test PRIVATE bkw_instruction_runner)
 endif()
+
+# Every translation built with the undefined-behaviour sanitizer and run against the runtime.
+if(TARGET codegen_mmi_translators_edge_states_test)
+  target_compile_definitions(codegen_mmi_translators_edge_states_test PRIVATE
+    BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
+    BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
+    BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated"
+    BKW_TEST_RUNTIME_LIBRARY="$<TARGET_FILE:bkw_test_runtime>")
+  add_dependencies(codegen_mmi_translators_edge_states_test bkw_runtime_generated_headers bkw_test_runtime)
+endif()
