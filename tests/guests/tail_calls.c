@@ -1,6 +1,6 @@
 /* Sibling calls the compiler turns into plain jumps (J) between functions. The chain stays
  * short enough for builds whose host compiler keeps every such jump as a nested call (see
- * pending/tail_calls_deep.c for a long one). */
+ * tail_calls_deep.c for a long one). */
 #include "tinylibc.h"
 
 static volatile int bias = 1;

@@ -1,8 +1,5 @@
 /* Sibling calls the compiler turns into plain jumps (J) between functions, far more of them in
- * a row than a host stack could hold as nested calls. A J to another generated function is
- * written as a C++ call followed by return, so this only runs where the host compiler turns that
- * into a jump: at -O2 it does; at -O0, and under the address sanitizer at any level, the host
- * stack overflows. */
+ * a row than a host stack could hold as nested calls. */
 #include "tinylibc.h"
 
 static volatile int bias = 1;
