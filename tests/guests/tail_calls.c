@@ -1,6 +1,5 @@
-/* Sibling calls the compiler turns into plain jumps (J) between functions. The chain stays
- * short enough for builds whose host compiler keeps every such jump as a nested call (see
- * tail_calls_deep.c for a long one). */
+/* Sibling calls the compiler turns into plain jumps (J) between functions: a short chain
+ * (tail_calls_deep.c has a long one). */
 #include "tinylibc.h"
 
 static volatile int bias = 1;
