@@ -50,8 +50,8 @@ public:
     std::string emitBranch(const Instruction& branch, const Instruction& delaySlot, const Function& function,
                            const FunctionAnalysis& analysis, const std::string& delaySlotText) const;
 
-    // Translators (base_translators.cpp). The coprocessor and multimedia classes have no
-    // translator yet: their encodings reach emitUnhandledInstruction.
+    // Translators (base_translators.cpp); translateInstruction hands each instruction class
+    // to its own translator below.
     std::string translateInstruction(const Instruction& instruction, const MemoryAddressHint& hint) const;
     std::string translateInstruction(const Instruction& instruction) const;
     std::string translateSpecial(const Instruction& instruction) const;

@@ -244,7 +244,7 @@ const GoldenRow kRows[] = {
      "{ uint32_t bits = runtime->Load32(rdram, ctx, 0xBFC00000u); float f; std::memcpy(&f, &bits, sizeof(f)); ctx->f[5] = f; }"},
     {"LQC2 rom", 0xD885FFF0u, 0x100000u, {true, 0xBFC00000u}, false, false,
      "ctx->vu0_vf[5] = _mm_castsi128_ps(runtime->Load128(rdram, ctx, 0xBFC00000u));"},
-    {"LW spec", 0x8FA80010u, 0x100000u, {}, false, false,
+    {"LW stack slot", 0x8FA80010u, 0x100000u, {}, false, false,
      "SET_GPR_S32(ctx, 8, (int32_t)READ32(ADD32(GPR_U32(ctx, 29), 16)));"},
     {"LWL", 0x8885FFF0u, 0x100000u, {true, 0x123450u}, false, false,
      "{ uint32_t addr = ADD32(GPR_U32(ctx, 4), 4294967280); uint32_t aligned_addr = addr & ~3u; uint32_t offset = addr & 3u; uint32_t mem = READ32(aligned_addr); uint32_t shift = (3u - offset) << 3; uint32_t keepMask = (shift == 0) ? 0u : ((1u << shift) - 1u); uint32_t merged = (GPR_U32(ctx, 5) & keepMask) | (mem << shift); SET_GPR_S32(ctx, 5, (int32_t)merged); }"},
@@ -310,7 +310,7 @@ const GoldenRow kRows[] = {
      "throw std::runtime_error(\"Unhandled opcode: 0x3C at 0x100000 raw=0xF085FFF0\");"},
     {"unhandled61", 0xF485FFF0u, 0x100000u, {}, false, false,
      "throw std::runtime_error(\"Unhandled opcode: 0x3D at 0x100000 raw=0xF485FFF0\");"},
-    {"spec unhandled", 0x74000000u, 0x1000u, {}, false, false,
+    {"opcode 29 low address", 0x74000000u, 0x1000u, {}, false, false,
      "throw std::runtime_error(\"Unhandled opcode: 0x1D at 0x1000 raw=0x74000000\");"},
     {"SLL", 0x008530C0u, 0x100000u, {}, false, false,
      "SET_GPR_S32(ctx, 6, (int32_t)SLL32(GPR_U32(ctx, 5), 3));"},
@@ -338,7 +338,7 @@ const GoldenRow kRows[] = {
      "if (GPR_U64(ctx, 5) != 0) SET_GPR_VEC(ctx, 6, GPR_VEC(ctx, 4));"},
     {"SYSCALL", 0x02AF378Cu, 0x100000u, {}, false, false,
      "ctx->pc = 0x100004u;\nruntime->handleSyscall(rdram, ctx, 0xABCDEu);"},
-    {"SYSCALL spec", 0x0000000Cu, 0x200000u, {}, false, false,
+    {"SYSCALL code 0", 0x0000000Cu, 0x200000u, {}, false, false,
      "ctx->pc = 0x200004u;\nruntime->handleSyscall(rdram, ctx, 0x0u);"},
     {"BREAK", 0x008530CDu, 0x100000u, {}, false, false,
      "runtime->handleBreak(rdram, ctx);"},
@@ -517,9 +517,9 @@ const GoldenRow kRows[] = {
     {"regimm31", 0x049FFFF0u, 0x100000u, {}, false, false,
      "throw std::runtime_error(\"Unhandled REGIMM instruction: 0x1F at 0x100000 raw=0x049FFFF0\");"},
     {"MMI", 0x708530C8u, 0x100000u, {}, false, true,
-     "throw std::runtime_error(\"Untranslated MMI instruction at 0x100000 raw=0x708530C8\");"},
+     "SET_GPR_VEC(ctx, 6, PS2_PMAXW(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)));"},
     {"MMI flag wins", 0x8C85FFF0u, 0x100000u, {}, false, true,
-     "throw std::runtime_error(\"Untranslated MMI instruction at 0x100000 raw=0x8C85FFF0\");"},
+     "throw std::runtime_error(\"Unhandled PMFHL instruction: function 0x1F at 0x100000 raw=0x8C85FFF0\");"},
 };
 
 CodeGenerator makeGenerator() { return CodeGenerator({}, nullptr); }
