@@ -5,6 +5,7 @@
 #include "elf_parser.h"
 
 #include "diagnostics.h"
+#include "elf_image.h"
 
 #include <gelf.h>
 #include <libelf.h>
@@ -15,27 +16,6 @@
 #include <stdexcept>
 
 namespace quomp {
-
-struct ElfImage {
-    std::vector<char> bytes; // the whole file; Section::data points into it
-    Elf* elf = nullptr;
-    bool hasHeader = false;
-    GElf_Ehdr header{};
-    std::vector<GElf_Shdr> sectionHeaders; // by index; empty when the file has none
-
-    ElfImage() = default;
-    ElfImage(const ElfImage&) = delete;
-    ElfImage& operator=(const ElfImage&) = delete;
-    ~ElfImage() {
-        if (elf) elf_end(elf);
-    }
-
-    // A pointer to [offset, offset + size) of the file, or null when any of it lies outside.
-    const uint8_t* range(uint64_t offset, uint64_t size) const {
-        if (offset > bytes.size() || size > bytes.size() - offset) return nullptr;
-        return reinterpret_cast<const uint8_t*>(bytes.data()) + offset;
-    }
-};
 
 namespace {
 
@@ -329,13 +309,6 @@ uint32_t ElfParser::readWord(uint32_t address) const {
         return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     }
     throw std::runtime_error("Invalid address for readWord: " + std::to_string(address));
-}
-
-// Filled in by the DWARF walk and the code scan; for now only the reset that every parse needs.
-void ElfParser::discoverFunctions() {
-    extraFunctions.clear();
-    ghidraMapLoaded = false;
-    ghidraStarts.clear();
 }
 
 } // namespace quomp

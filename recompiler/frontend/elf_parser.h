@@ -12,7 +12,7 @@
 namespace quomp {
 
 class Diagnostics;
-struct ElfImage; // the loaded file and its libelf handle (elf_parser.cpp)
+struct ElfImage; // the loaded file and its libelf handle (elf_image.h)
 
 class ElfParser {
 public:
@@ -45,6 +45,8 @@ private:
     void buildSectionsFromSegments(); // files without section headers
     void parseSymbols();
     void parseRelocations();
+    // Appends the functions the code scan finds (code_scan.cpp).
+    void scanCodeForFunctions(std::vector<Function>& list) const;
 
     std::string path;
     std::unique_ptr<ElfImage> elf;

@@ -234,7 +234,8 @@ TEST(FunctionList, MapFromNmRebuildsTheFunctionsOfAStrippedCopy) {
     parser.setDiagnostics(&diagnostics);
     ASSERT_TRUE(parser.parse());
     ASSERT_TRUE(parser.getSymbols().empty());
-    EXPECT_TRUE(parser.getFunctions().empty());
+    // Without symbols only the code scan finds functions, and it names them automatically.
+    for (const auto& f : parser.getFunctions()) EXPECT_TRUE(isAutoName(f.name)) << f.name;
     const std::string mapPath = (dir / "map.csv").string();
     writeText(mapPath, map);
     ASSERT_TRUE(parser.loadGhidraFunctionMap(mapPath));

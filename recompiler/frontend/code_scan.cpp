@@ -1,0 +1,515 @@
+// The code scan: stripped games name few of their functions, so starts are read off the machine
+// code itself. Every walk is a worklist with a visited set and stays inside its section (and,
+// for pointer tracking, between the neighbouring known starts), so a scan is bounded whatever
+// the file holds.
+#include "code_scan.h"
+
+#include "elf_parser.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace quomp {
+
+namespace {
+
+using SectionList = std::vector<Section>;
+using FoundSet = std::unordered_set<uint32_t>;
+
+// ---- words ----
+
+uint32_t opcodeOf(uint32_t w) { return w >> 26; }
+uint32_t rsOf(uint32_t w) { return (w >> 21) & 0x1F; }
+uint32_t rtOf(uint32_t w) { return (w >> 16) & 0x1F; }
+uint32_t rdOf(uint32_t w) { return (w >> 11) & 0x1F; }
+uint32_t saOf(uint32_t w) { return (w >> 6) & 0x1F; }
+uint32_t functionOf(uint32_t w) { return w & 0x3F; }
+uint32_t immediateOf(uint32_t w) { return w & 0xFFFF; }
+uint32_t signedImmediateOf(uint32_t w) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(w))); }
+bool hasRegister(uint32_t mask, uint32_t reg) { return (mask >> reg) & 1; }
+
+bool isConditionalBranchWord(uint32_t w) {
+    const uint32_t op = opcodeOf(w);
+    if ((op >= 4 && op <= 7) || (op >= 20 && op <= 23)) return true;
+    if (op != 1) return false;
+    const uint32_t rt = rtOf(w);
+    return rt <= 3 || (rt >= 16 && rt <= 19);
+}
+
+bool isBranchOrJumpWord(uint32_t w) {
+    const uint32_t op = opcodeOf(w);
+    if ((op >= 1 && op <= 7) || (op >= 20 && op <= 23)) return true;
+    return op == 0 && (functionOf(w) == 8 || functionOf(w) == 9);
+}
+
+bool isLikelyBranch(uint32_t w) {
+    const uint32_t op = opcodeOf(w);
+    if (op >= 20 && op <= 23) return true;
+    const uint32_t rt = rtOf(w);
+    return op == 1 && (rt == 2 || rt == 3 || rt == 18 || rt == 19);
+}
+
+bool isJr(uint32_t w) { return opcodeOf(w) == 0 && functionOf(w) == 8; }
+bool isJalr(uint32_t w) { return opcodeOf(w) == 0 && functionOf(w) == 9; }
+bool isJrRa(uint32_t w) { return isJr(w) && rsOf(w) == 31; }
+bool isJ(uint32_t w) { return opcodeOf(w) == 2; }
+bool isJal(uint32_t w) { return opcodeOf(w) == 3; }
+bool isLui(uint32_t w) { return (w & 0xFC000000) == 0x3C000000; }
+bool isAddressLow(uint32_t w) { return opcodeOf(w) == 9 || opcodeOf(w) == 13 || opcodeOf(w) == 25; }
+
+// The address an ADDIU, ORI or DADDIU completes from a LUI's upper half.
+uint32_t fullAddress(uint32_t upper, uint32_t w) {
+    return opcodeOf(w) == 13 ? upper | immediateOf(w) : upper + signedImmediateOf(w);
+}
+
+uint32_t branchTarget(uint32_t offset, uint32_t w) { return offset + 4 + (signedImmediateOf(w) << 2); }
+uint32_t jumpTarget(uint32_t address, uint32_t w) { return ((address + 4) & 0xF0000000) | ((w & 0x3FFFFFF) << 2); }
+
+// ---- sections ----
+
+bool contains(const Section& s, uint32_t address) {
+    return s.address <= address && uint64_t{address} < uint64_t{s.address} + s.size;
+}
+
+bool hasWord(const Section& s, uint32_t offset) { return s.data && offset <= s.size && s.size - offset >= 4; }
+
+uint32_t wordAt(const Section& s, uint32_t offset) {
+    const uint8_t* p = s.data + offset;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+const Section* codeSectionOf(const SectionList& sections, uint32_t address) {
+    for (const Section& s : sections)
+        if (s.isCode && contains(s, address)) return &s;
+    return nullptr;
+}
+
+// ---- walks ----
+
+struct Window {
+    uint32_t lo = 0, hi = 0;
+    bool inside(uint32_t offset) const { return offset >= lo && uint64_t{offset} + 4 <= hi; }
+};
+
+struct WorkItem {
+    uint32_t offset;
+    uint32_t mask;
+};
+
+struct WorkItemSet {
+    std::unordered_set<uint64_t> seen;
+    bool insert(WorkItem item) { return seen.insert(uint64_t{item.offset} << 32 | item.mask).second; }
+};
+
+// The mask after the delay slot at `offset`, or the mask itself when there is no word there.
+uint32_t afterDelaySlot(const Section& s, uint32_t offset, uint32_t mask) {
+    return hasWord(s, offset) ? trackRegisterMove(wordAt(s, offset), mask) : mask;
+}
+
+constexpr size_t kReturnSearchLimit = 4096;
+
+bool reachesReturn(const Section& s, uint32_t start) {
+    std::vector<uint32_t> stack{start};
+    std::unordered_set<uint32_t> visited;
+    visited.reserve(256);
+    while (!stack.empty() && visited.size() < kReturnSearchLimit) {
+        uint32_t offset = stack.back();
+        stack.pop_back();
+        for (;;) {
+            if (offset % 4 != 0 || !hasWord(s, offset) || visited.size() >= kReturnSearchLimit ||
+                !visited.insert(offset).second)
+                break;
+            const uint32_t w = wordAt(s, offset);
+            if (isJr(w)) {
+                if (rsOf(w) == 31) return true;
+                break;
+            }
+            if (isConditionalBranchWord(w)) {
+                const uint32_t target = branchTarget(offset, w);
+                const bool usable = target % 4 == 0 && hasWord(s, target);
+                if (opcodeOf(w) == 4 && rsOf(w) == 0 && rtOf(w) == 0) { // BEQ $zero, $zero: always taken
+                    if (!usable) break;
+                    offset = target;
+                    continue;
+                }
+                if (usable) stack.push_back(target);
+                offset += 8;
+                continue;
+            }
+            if (isJ(w)) {
+                const uint32_t target = jumpTarget(s.address + offset, w);
+                if (!contains(s, target)) break;
+                offset = target - s.address;
+                continue;
+            }
+            offset += isJal(w) || isJalr(w) ? 8 : 4;
+        }
+    }
+    return false;
+}
+
+// Whether a value held in the registers of `mask` is used as a code pointer (stored, called
+// through, passed as an argument or jumped through) before it dies.
+bool escapesAsPointer(const Section& s, uint32_t start, uint32_t mask, Window window) {
+    std::vector<WorkItem> stack;
+    if (mask != 0 && window.inside(start)) stack.push_back({start, mask});
+    WorkItemSet visited;
+    auto push = [&](uint32_t offset, uint32_t m) {
+        if (m != 0 && window.inside(offset)) stack.push_back({offset, m});
+    };
+    while (!stack.empty()) {
+        const WorkItem item = stack.back();
+        stack.pop_back();
+        if (!hasWord(s, item.offset) || !visited.insert(item)) continue;
+        const uint32_t w = wordAt(s, item.offset), m = item.mask, op = opcodeOf(w);
+        if ((op == 43 || op == 31 || op == 63) && hasRegister(m, rtOf(w))) return true;
+        if (isJalr(w) && hasRegister(m, rsOf(w))) return true;
+        if (isJal(w) || isJalr(w)) {
+            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
+            if (after & kArgumentRegisters) return true;
+            push(item.offset + 8, after & kPreservedRegisters);
+            continue;
+        }
+        if (isConditionalBranchWord(w)) {
+            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
+            push(branchTarget(item.offset, w), after);
+            push(item.offset + 8, isLikelyBranch(w) ? m : after);
+            continue;
+        }
+        if (isJ(w)) {
+            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
+            const uint32_t target = jumpTarget(s.address + item.offset, w);
+            if (contains(s, target)) {
+                push(target - s.address, after);
+            } else if (after & kArgumentRegisters) {
+                return true; // a tail call that passes the value
+            }
+            continue;
+        }
+        if (isJr(w)) {
+            if (hasRegister(m, rsOf(w))) return true;
+            continue;
+        }
+        if (isBranchOrJumpWord(w)) continue;
+        push(item.offset + 4, trackRegisterMove(w, m));
+    }
+    return false;
+}
+
+bool acceptFunctionCandidate(const SectionList& sections, const Section& s, uint32_t candidate, uint32_t reg,
+                             uint32_t start, Window window, bool force, FoundSet& found) {
+    const bool escapes = force || escapesAsPointer(s, start, 1u << reg, window);
+    if (!isLikelyFunctionStart(sections, candidate, escapes, escapes, escapes)) return false;
+    found.insert(candidate);
+    return true;
+}
+
+// ---- scan steps ----
+
+void addJalTargets(const SectionList& sections, FoundSet& found) {
+    for (const Section& s : sections) {
+        if (!s.isCode || !s.data || s.size < 4) continue;
+        for (uint32_t offset = 0; uint64_t{offset} + 4 <= s.size; offset += 4) {
+            const uint32_t w = wordAt(s, offset);
+            if ((w & 0xFC000000) != 0x0C000000) continue;
+            const uint32_t target = jumpTarget(s.address + offset, w);
+            if (codeSectionOf(sections, target)) found.insert(target);
+        }
+    }
+}
+
+// The offsets of the found addresses inside `s`, ascending and unique.
+std::vector<uint32_t> knownStarts(const Section& s, const FoundSet& found) {
+    std::vector<uint32_t> starts;
+    for (uint32_t address : found)
+        if (contains(s, address)) starts.push_back(address - s.address);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+Window windowAround(const std::vector<uint32_t>& known, uint32_t offset, uint32_t size) {
+    Window window{0, size};
+    auto above = std::upper_bound(known.begin(), known.end(), offset);
+    if (above != known.end()) window.hi = *above;
+    if (above != known.begin()) window.lo = *std::prev(above);
+    return window;
+}
+
+// Follows the value one LUI builds through the code after it, up to the neighbouring known
+// starts, and accepts the code addresses completed or loaded from it.
+void followLui(const SectionList& sections, const Section& s, uint32_t at, Window window, FoundSet& found) {
+    const uint32_t lui = wordAt(s, at);
+    const uint32_t upper = immediateOf(lui) << 16;
+    const uint32_t first = 1u << rtOf(lui);
+    std::vector<WorkItem> stack;
+    auto push = [&](uint32_t offset, uint32_t m) {
+        if (m != 0 && window.inside(offset)) stack.push_back({offset, m});
+    };
+    // A LUI in a delay slot continues where its branch or jump goes.
+    if (at >= 4 && hasWord(s, at - 4)) {
+        const uint32_t before = wordAt(s, at - 4);
+        if (isConditionalBranchWord(before)) {
+            push(at + (signedImmediateOf(before) << 2), first);
+            if (!isLikelyBranch(before)) push(at + 4, first);
+        } else if (isJ(before)) {
+            const uint32_t target = jumpTarget(s.address + at - 4, before);
+            if (contains(s, target)) push(target - s.address, first);
+        } else if (!isJal(before) && !isJr(before) && !isJalr(before)) {
+            push(at + 4, first);
+        }
+    } else {
+        push(at + 4, first);
+    }
+
+    WorkItemSet visited;
+    while (!stack.empty()) {
+        const WorkItem item = stack.back();
+        stack.pop_back();
+        if (!hasWord(s, item.offset) || !visited.insert(item)) continue;
+        const uint32_t w = wordAt(s, item.offset), m = item.mask;
+        uint32_t loaded = 0, destination = 0;
+        if (resolvePointerLoad(sections, w, upper, m, loaded, destination)) {
+            const bool e = escapesAsPointer(s, item.offset + 4, 1u << destination, window);
+            if (isLikelyFunctionStart(sections, loaded, e, e, e)) found.insert(loaded);
+            push(item.offset + 4, trackRegisterMove(w, m));
+            continue;
+        }
+        if (isAddressLow(w) && hasRegister(m, rsOf(w))) {
+            const bool e = escapesAsPointer(s, item.offset + 4, 1u << rtOf(w), window);
+            const uint32_t address = fullAddress(upper, w);
+            if (isLikelyFunctionStart(sections, address, e, e, e)) found.insert(address);
+            continue;
+        }
+        if (isBranchOrJumpWord(w)) {
+            const bool slot = hasWord(s, item.offset + 4);
+            const uint32_t d = slot ? wordAt(s, item.offset + 4) : 0;
+            if (slot && isAddressLow(d) && hasRegister(m, rsOf(d))) {
+                // The address is completed in the delay slot: a call passes it when it lands in $a0-$a3.
+                const bool call = isJal(w) || isJalr(w);
+                const bool force = call && rtOf(d) >= 4 && rtOf(d) <= 7;
+                acceptFunctionCandidate(sections, s, fullAddress(upper, d), rtOf(d), item.offset + 8, window, force,
+                                        found);
+                continue;
+            }
+            const uint32_t after = slot ? trackRegisterMove(d, m) : m;
+            if (isConditionalBranchWord(w)) {
+                push(branchTarget(item.offset, w), after);
+                push(item.offset + 8, isLikelyBranch(w) ? m : after);
+            } else if (isJ(w)) {
+                const uint32_t target = jumpTarget(s.address + item.offset, w);
+                if (contains(s, target)) push(target - s.address, after);
+            } else if (isJal(w) || isJalr(w)) {
+                push(item.offset + 8, after & kPreservedRegisters);
+            }
+            continue;
+        }
+        push(item.offset + 4, trackRegisterMove(w, m));
+    }
+}
+
+void scanLuiPairs(const SectionList& sections, FoundSet& found) {
+    for (const Section& s : sections) {
+        if (!s.isCode || !s.data || s.size < 8) continue;
+        const std::vector<uint32_t> known = knownStarts(s, found);
+        for (uint32_t at = 0; uint64_t{at} + 4 <= s.size; at += 4) {
+            const uint32_t w = wordAt(s, at);
+            if (!isLui(w) || rtOf(w) == 0) continue;
+            followLui(sections, s, at, windowAround(known, at, s.size), found);
+        }
+    }
+}
+
+struct DataPointerCandidate {
+    uint32_t offset;
+    uint32_t value;
+    bool strong;
+};
+using CandidateList = std::vector<DataPointerCandidate>;
+
+bool isConstructorTable(std::string_view name) {
+    return name == ".ctors" || name == ".dtors" || name == ".init_array" || name == ".fini_array";
+}
+
+// A pointer behind a record of {data pointer, likely function, 0, 0}.
+bool isTableRecordPattern(const CandidateList& candidates, const Section& s, const SectionList& sections, size_t j) {
+    const uint32_t o = candidates[j].offset;
+    if (o < 16) return false;
+    for (uint32_t back : {16u, 12u, 8u, 4u})
+        if (!hasWord(s, o - back)) return false;
+    if (wordAt(s, o - 8) != 0 || wordAt(s, o - 4) != 0) return false;
+    const uint32_t dataPointer = wordAt(s, o - 16);
+    auto holder = std::find_if(sections.begin(), sections.end(), [&](const Section& x) { return contains(x, dataPointer); });
+    if (holder == sections.end() || !holder->isData || holder->isCode) return false;
+    return isLikelyFunctionStart(sections, wordAt(s, o - 12), true, false, false);
+}
+
+// A pointer in a table of {code pointer, small number} pairs next to a strong one.
+bool isPointerPairPattern(const CandidateList& candidates, const Section& s, size_t j) {
+    const uint32_t o = candidates[j].offset;
+    auto smallAfter = [&](uint32_t offset) { return hasWord(s, offset + 4) && wordAt(s, offset + 4) <= 0xFFFF; };
+    if (!smallAfter(o)) return false;
+    if (j > 0) {
+        const DataPointerCandidate& previous = candidates[j - 1];
+        if (previous.strong && previous.offset == o - 8 && smallAfter(previous.offset)) return true;
+    }
+    if (j + 1 < candidates.size()) {
+        const DataPointerCandidate& next = candidates[j + 1];
+        if (next.strong && uint64_t{next.offset} == uint64_t{o} + 8 && smallAfter(next.offset)) return true;
+    }
+    return false;
+}
+
+bool strongNeighbourWithin32(const CandidateList& candidates, size_t j) {
+    const uint32_t o = candidates[j].offset;
+    for (size_t k = j; k-- > 0;) {
+        if (o - candidates[k].offset > 32) break;
+        if (candidates[k].strong) return true;
+    }
+    for (size_t k = j + 1; k < candidates.size(); ++k) {
+        if (candidates[k].offset - o > 32) break;
+        if (candidates[k].strong) return true;
+    }
+    return false;
+}
+
+void scanDataPointerTables(const SectionList& sections, FoundSet& found) {
+    for (const Section& s : sections) {
+        if (!s.isData || s.isCode || s.isBss || !s.data || s.size < 4) continue;
+        CandidateList candidates;
+        for (uint32_t offset = 0; uint64_t{offset} + 4 <= s.size; offset += 4) {
+            const uint32_t value = wordAt(s, offset);
+            if (value % 4 != 0 || !codeSectionOf(sections, value)) continue;
+            candidates.push_back({offset, value, isLikelyFunctionStart(sections, value, true, false, false)});
+        }
+        const bool constructors = isConstructorTable(s.name);
+        for (size_t j = 0; j < candidates.size(); ++j) {
+            const DataPointerCandidate& c = candidates[j];
+            bool accept = false;
+            if (c.strong) {
+                accept = constructors || strongNeighbourWithin32(candidates, j);
+            } else if (constructors || isTableRecordPattern(candidates, s, sections, j) ||
+                       isPointerPairPattern(candidates, s, j)) {
+                accept = isLikelyFunctionStart(sections, c.value, true, true, false);
+            }
+            if (accept) found.insert(c.value);
+        }
+    }
+}
+
+void scanBackToBackReturns(const SectionList& sections, FoundSet& found) {
+    for (const Section& s : sections) {
+        if (!s.isCode || !s.data || s.size < 16) continue;
+        for (uint32_t at = 8; uint64_t{at} + 8 <= s.size; at += 4) {
+            if (found.count(s.address + at - 8) && isJrRa(wordAt(s, at - 8)) && isJrRa(wordAt(s, at)))
+                found.insert(s.address + at);
+        }
+    }
+}
+
+} // namespace
+
+uint32_t trackRegisterMove(uint32_t word, uint32_t mask) {
+    const uint32_t op = opcodeOf(word), rs = rsOf(word), rt = rtOf(word), rd = rdOf(word), fn = functionOf(word);
+    bool copy = false;
+    uint32_t source = 0, destination = 0;
+    if (op == 0 && (fn == 0x21 || fn == 0x25 || fn == 0x2D) && rd != 0 && ((rs != 0) != (rt != 0))) {
+        copy = true, source = rs != 0 ? rs : rt, destination = rd; // ADDU, OR, DADDU with $zero
+    } else if (op == 0 && fn == 0 && saOf(word) == 0 && rd != 0 && rt != 0) {
+        copy = true, source = rt, destination = rd; // SLL by 0
+    } else if ((op == 9 || op == 13 || op == 25) && immediateOf(word) == 0 && rs != 0 && rt != 0) {
+        copy = true, source = rs, destination = rt; // ADDIU, ORI, DADDIU of 0
+    }
+    copy = copy && hasRegister(mask, source);
+
+    uint32_t written = 0;
+    if (op == 0 || op == 28) {
+        written = rd;
+    } else if (op == 3) {
+        written = 31;
+    } else if ((op >= 8 && op <= 15) || (op >= 24 && op <= 27) || op == 30 || (op >= 32 && op <= 39) || op == 48 ||
+               op == 52 || op == 55) {
+        written = rt;
+    }
+    if (written != 0) mask &= ~(1u << written);
+    if (copy) mask |= 1u << destination;
+    return mask;
+}
+
+bool isLikelyFunctionStart(const SectionList& sections, uint32_t address, bool allowReturnOrJump,
+                           bool allowReachesReturn, bool shortJumpWindow) {
+    if (address % 4 != 0) return false;
+    const Section* s = codeSectionOf(sections, address);
+    if (!s || !s->data) return false;
+    const uint32_t start = address - s->address;
+    bool onlyLuiSoFar = true;
+    for (uint32_t i = 0; i < 12; ++i) {
+        const uint64_t offset = uint64_t{start} + 4 * i;
+        if (offset > s->size || !hasWord(*s, static_cast<uint32_t>(offset))) break;
+        const uint32_t w = wordAt(*s, static_cast<uint32_t>(offset)), op = opcodeOf(w);
+        if ((op == 9 || op == 25) && rsOf(w) == 29 && rtOf(w) == 29 && (w & 0x8000) && (i < 4 || onlyLuiSoFar))
+            return true; // stack allocation
+        if (i < 8 && (op == 31 || op == 43 || op == 63) && rsOf(w) == 29 && rtOf(w) == 31) return true; // $ra saved
+        if (allowReturnOrJump && ((i < 8 && isJrRa(w)) || (isJ(w) && i < (shortJumpWindow ? 4u : 8u)))) return true;
+        onlyLuiSoFar = onlyLuiSoFar && op == 15;
+    }
+    return allowReturnOrJump && allowReachesReturn && reachesReturn(*s, start);
+}
+
+bool resolvePointerLoad(const SectionList& sections, uint32_t word, uint32_t upper, uint32_t mask, uint32_t& loaded,
+                        uint32_t& destination) {
+    const uint32_t op = opcodeOf(word);
+    if ((op != 35 && op != 39) || !hasRegister(mask, rsOf(word))) return false;
+    const uint32_t address = upper + signedImmediateOf(word);
+    // Section contents first; the segment pieces of a file without section headers after them.
+    const Section* holder = nullptr;
+    for (bool segmentPieces : {false, true}) {
+        for (const Section& s : sections) {
+            if (std::string_view(s.name).starts_with("LOAD") != segmentPieces || s.isBss || !s.data) continue;
+            if (address >= s.address && hasWord(s, address - s.address)) {
+                holder = &s;
+                break;
+            }
+        }
+        if (holder) break;
+    }
+    if (!holder) return false;
+    const uint32_t value = wordAt(*holder, address - holder->address);
+    if (value % 4 != 0) return false;
+    const Section* code = codeSectionOf(sections, value);
+    if (!code) return false;
+    const uint32_t at = value - code->address;
+    if (at >= 4 && hasWord(*code, at - 4) && isBranchOrJumpWord(wordAt(*code, at - 4)))
+        return false; // a delay slot, not a start
+    loaded = value;
+    destination = rtOf(word);
+    return destination != 0;
+}
+
+std::vector<Function> scanCodeForFunctions(const SectionList& sections, uint32_t entryPoint) {
+    FoundSet found;
+    found.reserve(4096);
+    if (codeSectionOf(sections, entryPoint)) found.insert(entryPoint);
+    addJalTargets(sections, found);
+    scanLuiPairs(sections, found);
+    scanDataPointerTables(sections, found);
+    scanBackToBackReturns(sections, found);
+
+    std::vector<uint32_t> starts(found.begin(), found.end());
+    std::sort(starts.begin(), starts.end());
+    std::vector<Function> functions;
+    for (uint32_t start : starts)
+        if (codeSectionOf(sections, start)) functions.push_back(Function{fmt::format("sub_{:08X}", start), start, 0});
+    return functions;
+}
+
+void ElfParser::scanCodeForFunctions(std::vector<Function>& list) const {
+    std::vector<Function> found = quomp::scanCodeForFunctions(sections, getEntryPoint());
+    list.insert(list.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+}
+
+} // namespace quomp

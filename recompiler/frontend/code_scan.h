@@ -1,0 +1,37 @@
+#pragma once
+// Function starts found by reading the guest's own code and data: the entry point, JAL targets,
+// addresses built by LUI pairs or loaded through them, code pointers in data, and runs of
+// two-word return stubs. A candidate that is not a call target must look like a prologue or a
+// short leaf, and, where the rules say so, be used like a code pointer.
+
+#include "elf_types.h"
+#include "function.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quomp {
+
+// Bit n of a register mask stands for general register n.
+constexpr uint32_t kArgumentRegisters = 0xFF0;       // $a0-$a3, $t0-$t3
+constexpr uint32_t kPreservedRegisters = 0x70FF0000; // $s0-$s7, $gp, $sp, $fp
+
+// The registers that hold a tracked value after one instruction: copies carry it along, any
+// other write to a register drops it.
+uint32_t trackRegisterMove(uint32_t word, uint32_t mask);
+
+// Whether the words at `address` look like the start of a function: a stack allocation or a
+// save of $ra near the top, or (when allowed) an early return or jump, or a path to a return.
+bool isLikelyFunctionStart(const std::vector<Section>& sections, uint32_t address, bool allowReturnOrJump,
+                           bool allowReachesReturn, bool shortJumpWindow);
+
+// A LW or LWU through a register of `mask` (whose upper half is `upper`) that loads a code
+// address from initialised data: that address and the load's destination register.
+bool resolvePointerLoad(const std::vector<Section>& sections, uint32_t word, uint32_t upper, uint32_t mask,
+                        uint32_t& loaded, uint32_t& destination);
+
+// One function per accepted start, ascending, named "sub_%08X", end 0 (ends are worked out when
+// the function list is merged).
+std::vector<Function> scanCodeForFunctions(const std::vector<Section>& sections, uint32_t entryPoint);
+
+} // namespace quomp
