@@ -36,7 +36,9 @@ void parseTruncated(const std::vector<uint8_t>& bytes, size_t length, const std:
     ElfParser parser(path);
     parser.setDiagnostics(&diagnostics);
     const bool ok = parser.parse();
-    if (length < sectionTableEnd(bytes)) EXPECT_FALSE(ok) << "parsed with the section headers cut at " << length;
+    if (length < sectionTableEnd(bytes)) {
+        EXPECT_FALSE(ok) << "parsed with the section headers cut at " << length;
+    }
     if (!ok) {
         auto events = diagnostics.events();
         ASSERT_EQ(events.size(), 1u) << length;
