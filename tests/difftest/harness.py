@@ -26,10 +26,13 @@ ABI_FLAGS = {
 QEMU = {"o32": ["qemu-mipsel"], "n32": ["qemu-mipsn32el", "-cpu", "R4000"]}
 
 RUNTIME_SOURCES = ["src/runtime.cpp", "src/top_loop.cpp", "src/handlers.cpp", "src/guest_runner_main.cpp"]
+# The sanitized variant also switches on the generated code's optional paths: returns through the
+# runtime's dispatch and the entry-log lines.
 VARIANT_FLAGS = {
     "plain": ["-O2"],
     "asan": ["-O1", "-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=undefined",
-             "-fno-omit-frame-pointer"],
+             "-fno-omit-frame-pointer", "-DTAVX_STRICT_RETURN_DIAGNOSTICS=1", "-DPS2_FUNCTION_LOG_TRACKER",
+             "-D_DEBUG"],
 }
 CHECKPOINT_POLICIES = ["never", "always", "every:7"]
 MODES = ["combined", "per-function"]
