@@ -12,8 +12,11 @@
 
 namespace quomp::dwarfcompat {
 
-inline int settle(Dwarf_Debug dbg, int result, Dwarf_Error error) {
+// Gives back the error record of a failed call. The record is taken by reference: it is read
+// only after the call that fills it has run.
+inline int settle(Dwarf_Debug dbg, int result, Dwarf_Error& error) {
     if (result == DW_DLV_ERROR && error) dwarf_dealloc(dbg, error, DW_DLA_ERROR);
+    error = nullptr;
     return result;
 }
 
@@ -44,7 +47,6 @@ inline int nextUnit(Dwarf_Debug dbg, Dwarf_Die* unitDie) {
                                       &extensionSize, &signature, &typeOffset, &nextOffset, &unitType, &error),
                error);
     if (result != DW_DLV_OK) return result;
-    error = nullptr;
     if (settle(dbg, dwarf_siblingof_b(dbg, nullptr, true, unitDie, &error), error) != DW_DLV_OK) *unitDie = nullptr;
     return result;
 }
