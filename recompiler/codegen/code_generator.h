@@ -15,6 +15,7 @@
 namespace quomp {
 
 class Diagnostics;
+class OwnerIndex;
 
 // Turns decoded guest functions into C++ text. Plain value semantics: each output worker works
 // on its own copy, which shares only the read-only section list and the Diagnostics object.
@@ -36,6 +37,10 @@ public:
     // Control-flow prepass (function_analyzer.cpp). allFunctions may be null.
     FunctionAnalysis analyzeFunction(const Function& function, const std::vector<Instruction>& instructions,
                                      const std::vector<Function>* allFunctions) const;
+    // The same analysis with owners from an index built once over the whole function list, for
+    // passes that analyse every function of it.
+    FunctionAnalysis analyzeFunction(const Function& function, const std::vector<Instruction>& instructions,
+                                     const OwnerIndex& owners) const;
 
     // Function emitter (function_emitter.cpp).
     std::string generateFunction(const Function& function, const std::vector<Instruction>& instructions,

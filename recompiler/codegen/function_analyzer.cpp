@@ -2,6 +2,7 @@
 // jumps can be turned into a `switch` over a jump table, and which functions must be enterable
 // at every instruction because one of their register jumps cannot be resolved.
 #include "code_generator.h"
+#include "owner_index.h"
 
 #include "frontend/diagnostics.h"
 
@@ -37,47 +38,6 @@ bool containsAddress(uint32_t base, uint32_t size, uint32_t x) {
     return base <= x && uint64_t(x) < uint64_t(base) + size;
 }
 
-// Functions that may own an external target, indexed by start so that a lookup does not walk the
-// whole list for every call a function makes. Standalone entry functions own targets too: a
-// branch into one of them arrives through the function table like any other.
-class OwnerIndex {
-public:
-    explicit OwnerIndex(const std::vector<Function>& all) : functions(all) {
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Function& f = all[i];
-            if (f.isRecompiled && !f.isStub && !f.isSkipped) order.push_back(i);
-        }
-        auto byStart = [&](size_t a, size_t b) { return all[a].start < all[b].start; };
-        if (!std::is_sorted(order.begin(), order.end(), byStart))
-            std::stable_sort(order.begin(), order.end(), byStart);
-        maxEndSoFar.reserve(order.size());
-        uint64_t maxEnd = 0;
-        for (size_t i : order) {
-            maxEnd = std::max<uint64_t>(maxEnd, all[i].end);
-            maxEndSoFar.push_back(maxEnd);
-        }
-    }
-
-    // The candidate with the greatest start holding x; on equal starts the first in list order.
-    const Function* ownerOf(uint32_t x) const {
-        auto it = std::upper_bound(order.begin(), order.end(), x,
-                                   [&](uint32_t v, size_t i) { return v < functions[i].start; });
-        const Function* found = nullptr;
-        for (ptrdiff_t pos = (it - order.begin()) - 1; pos >= 0; --pos) {
-            if (maxEndSoFar[pos] <= x) break;
-            const Function& f = functions[order[pos]];
-            if (found && f.start != found->start) break;
-            if (x < f.end) found = &f; // walking back over equal starts ends at the first listed
-        }
-        return found;
-    }
-
-private:
-    const std::vector<Function>& functions;
-    std::vector<size_t> order;
-    std::vector<uint64_t> maxEndSoFar;
-};
-
 // One analysis of one function; built and run by analyzeFunction.
 class FunctionAnalyzer {
 public:
@@ -85,8 +45,10 @@ public:
                      const std::unordered_map<uint32_t, std::vector<uint32_t>>& tables, Diagnostics* diag)
         : sections(sectionList), jumpTables(tables), diagnostics(diag) {}
 
+    // Owners come from `prepared` when given; otherwise an index over allFunctions is built on
+    // the first external target, so that a lone analysis pays only for what it uses.
     FunctionAnalysis analyze(const Function& function, const std::vector<Instruction>& instructions,
-                             const std::vector<Function>* allFunctions);
+                             const std::vector<Function>* allFunctions, const OwnerIndex* prepared);
 
 private:
     bool inside(uint32_t x) const { return x >= start && x < end && addresses.count(x) != 0; }
@@ -108,7 +70,8 @@ private:
     uint32_t start = 0, end = 0;
     std::unordered_set<uint32_t> addresses;
     const std::vector<Function>* all = nullptr;
-    std::optional<OwnerIndex> owners;
+    const OwnerIndex* owners = nullptr;
+    std::optional<OwnerIndex> ownIndex;
     FunctionAnalysis result;
 };
 
@@ -127,7 +90,7 @@ const Section* FunctionAnalyzer::sectionHolding(uint32_t x, bool codeOnly) const
 
 void FunctionAnalyzer::noteExternalTarget(uint32_t x) {
     if (!all || !sectionHolding(x, true)) return;
-    if (!owners) owners.emplace(*all);
+    if (!owners) owners = &ownIndex.emplace(*all);
     const Function* owner = owners->ownerOf(x);
     if (owner && owner->start != start && x != owner->start) result.externalEntryTargets.insert(x);
 }
@@ -274,11 +237,12 @@ bool FunctionAnalyzer::resolveIndirectJump(const std::vector<Instruction>& ins, 
 }
 
 FunctionAnalysis FunctionAnalyzer::analyze(const Function& function, const std::vector<Instruction>& instructions,
-                                           const std::vector<Function>* allFunctions) {
+                                           const std::vector<Function>* allFunctions, const OwnerIndex* prepared) {
     start = function.start;
     end = function.end;
     all = allFunctions;
-    owners.reset();
+    owners = prepared;
+    ownIndex.reset();
     result = FunctionAnalysis{};
     addresses.clear();
     addresses.reserve(instructions.size());
@@ -311,7 +275,13 @@ FunctionAnalysis FunctionAnalyzer::analyze(const Function& function, const std::
 FunctionAnalysis CodeGenerator::analyzeFunction(const Function& function, const std::vector<Instruction>& instructions,
                                                 const std::vector<Function>* allFunctions) const {
     FunctionAnalyzer analyzer(sections, jumpTables, diagnostics);
-    return analyzer.analyze(function, instructions, allFunctions);
+    return analyzer.analyze(function, instructions, allFunctions, nullptr);
+}
+
+FunctionAnalysis CodeGenerator::analyzeFunction(const Function& function, const std::vector<Instruction>& instructions,
+                                                const OwnerIndex& owners) const {
+    FunctionAnalyzer analyzer(sections, jumpTables, diagnostics);
+    return analyzer.analyze(function, instructions, &owners.list(), &owners);
 }
 
 } // namespace quomp

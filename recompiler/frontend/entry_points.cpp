@@ -4,6 +4,7 @@
 #include "entry_points.h"
 
 #include "codegen/code_generator.h"
+#include "codegen/owner_index.h"
 #include "quompiler.h"
 #include "runtime_names.h"
 
@@ -50,11 +51,13 @@ void Quompiler::discoverAdditionalEntryPoints() {
     // Standalone entry functions are analysed and own targets like every other function:
     // control that leaves one of them through a checkpoint or an unwound call, or that jumps
     // into one from elsewhere, arrives through the function table.
+    // The function list no longer changes here, so one owner index serves every analysis.
+    const OwnerIndex owners(functions);
     for (const Function& f : functions) {
         if (!isEligibleOwner(f)) continue;
         auto decoded = decodedFunctions.find(f.start);
         if (decoded == decodedFunctions.end()) continue;
-        const FunctionAnalysis analysis = codeGenerator->analyzeFunction(f, decoded->second, &functions);
+        const FunctionAnalysis analysis = codeGenerator->analyzeFunction(f, decoded->second, owners);
         std::vector<uint32_t>& own = resumeEntryPoints[f.start];
         own.insert(own.end(), analysis.entryPoints.begin(), analysis.entryPoints.end());
         own.insert(own.end(), analysis.fallbackEntryPoints.begin(), analysis.fallbackEntryPoints.end());
