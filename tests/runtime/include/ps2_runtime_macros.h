@@ -236,28 +236,36 @@ inline __m128i pabsh(__m128i v) {
     return _mm_sub_epi16(magnitude, _mm_srli_epi16(magnitude, 15));
 }
 inline __m128i pexew(__m128i rt) { return _mm_shuffle_epi32(rt, _MM_SHUFFLE(3, 0, 1, 2)); }
-// HI and LO are held as 64-bit values here, so their upper doublewords read as zero.
-inline __m128i pmfhlLw(uint64_t hi, uint64_t lo) {
-    return _mm_set_epi32(0, 0, static_cast<int32_t>(hi), static_cast<int32_t>(lo));
+// The EE's HI and LO are 128 bits wide; their upper doublewords are what the pipeline-1
+// instructions call HI1 and LO1, which the context keeps as hi1 and lo1.
+inline uint32_t word(uint64_t v, int i) { return static_cast<uint32_t>(v >> (32 * i)); }
+inline int16_t saturateHalf(uint32_t w) {
+    const int32_t v = static_cast<int32_t>(w);
+    return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
 }
-inline __m128i pmfhlUw(uint64_t hi, uint64_t lo) {
-    return _mm_set_epi32(0, 0, static_cast<int32_t>(hi >> 32), static_cast<int32_t>(lo >> 32));
+inline __m128i pmfhlLw(uint64_t hi, uint64_t lo, uint64_t hi1, uint64_t lo1) {
+    return _mm_set_epi32(static_cast<int32_t>(word(hi1, 0)), static_cast<int32_t>(word(lo1, 0)),
+                         static_cast<int32_t>(word(hi, 0)), static_cast<int32_t>(word(lo, 0)));
 }
-inline __m128i pmfhlSlw(uint64_t hi, uint64_t lo) {
-    int64_t joined = static_cast<int64_t>((hi << 32) | (lo & 0xFFFFFFFFu));
-    int32_t saturated = saturate32(joined);
-    return _mm_set_epi64x(0, static_cast<int64_t>(saturated));
+inline __m128i pmfhlUw(uint64_t hi, uint64_t lo, uint64_t hi1, uint64_t lo1) {
+    return _mm_set_epi32(static_cast<int32_t>(word(hi1, 1)), static_cast<int32_t>(word(lo1, 1)),
+                         static_cast<int32_t>(word(hi, 1)), static_cast<int32_t>(word(lo, 1)));
 }
-inline __m128i pmfhlLh(uint64_t hi, uint64_t lo) {
-    auto half = [](uint64_t v, int i) { return static_cast<int16_t>(v >> (32 * i)); };
-    return _mm_set_epi16(0, 0, 0, 0, half(hi, 1), half(hi, 0), half(lo, 1), half(lo, 0));
-}
-inline __m128i pmfhlSh(uint64_t hi, uint64_t lo) {
-    auto sat = [](uint64_t v, int i) {
-        int32_t w = static_cast<int32_t>(v >> (32 * i));
-        return static_cast<int16_t>(w > 32767 ? 32767 : (w < -32768 ? -32768 : w));
+inline __m128i pmfhlSlw(uint64_t hi, uint64_t lo, uint64_t hi1, uint64_t lo1) {
+    auto joined = [](uint64_t h, uint64_t l) {
+        return static_cast<int64_t>(saturate32(static_cast<int64_t>((uint64_t{word(h, 0)} << 32) | word(l, 0))));
     };
-    return _mm_set_epi16(0, 0, 0, 0, sat(hi, 1), sat(hi, 0), sat(lo, 1), sat(lo, 0));
+    return _mm_set_epi64x(joined(hi1, lo1), joined(hi, lo));
+}
+inline __m128i pmfhlLh(uint64_t hi, uint64_t lo, uint64_t hi1, uint64_t lo1) {
+    auto half = [](uint64_t v, int i) { return static_cast<int16_t>(v >> (32 * i)); };
+    return _mm_set_epi16(half(hi1, 1), half(hi1, 0), half(lo1, 1), half(lo1, 0), half(hi, 1), half(hi, 0), half(lo, 1),
+                         half(lo, 0));
+}
+inline __m128i pmfhlSh(uint64_t hi, uint64_t lo, uint64_t hi1, uint64_t lo1) {
+    return _mm_set_epi16(saturateHalf(word(hi1, 1)), saturateHalf(word(hi1, 0)), saturateHalf(word(lo1, 1)),
+                         saturateHalf(word(lo1, 0)), saturateHalf(word(hi, 1)), saturateHalf(word(hi, 0)),
+                         saturateHalf(word(lo, 1)), saturateHalf(word(lo, 0)));
 }
 
 } // namespace bkw_runtime_detail
@@ -381,11 +389,12 @@ inline __m128i pmfhlSh(uint64_t hi, uint64_t lo) {
 #define PS2_PEXEW(a) (::bkw_runtime_detail::pexew(a))
 #define PS2_QFSRV(a, b, shift) (::bkw_runtime_detail::qfsrv((a), (b), (shift)))
 #define PS2_SHUFFLE_EPI8(a, mask) (_mm_shuffle_epi8((a), (mask)))
-#define PS2_PMFHL_LW(hi, lo) (::bkw_runtime_detail::pmfhlLw((hi), (lo)))
-#define PS2_PMFHL_UW(hi, lo) (::bkw_runtime_detail::pmfhlUw((hi), (lo)))
-#define PS2_PMFHL_SLW(hi, lo) (::bkw_runtime_detail::pmfhlSlw((hi), (lo)))
-#define PS2_PMFHL_LH(hi, lo) (::bkw_runtime_detail::pmfhlLh((hi), (lo)))
-#define PS2_PMFHL_SH(hi, lo) (::bkw_runtime_detail::pmfhlSh((hi), (lo)))
+// Written as PS2_PMFHL_*(ctx->hi, ctx->lo): pasting 1 onto each argument reaches hi1 and lo1.
+#define PS2_PMFHL_LW(hi, lo) (::bkw_runtime_detail::pmfhlLw((hi), (lo), (hi##1), (lo##1)))
+#define PS2_PMFHL_UW(hi, lo) (::bkw_runtime_detail::pmfhlUw((hi), (lo), (hi##1), (lo##1)))
+#define PS2_PMFHL_SLW(hi, lo) (::bkw_runtime_detail::pmfhlSlw((hi), (lo), (hi##1), (lo##1)))
+#define PS2_PMFHL_LH(hi, lo) (::bkw_runtime_detail::pmfhlLh((hi), (lo), (hi##1), (lo##1)))
+#define PS2_PMFHL_SH(hi, lo) (::bkw_runtime_detail::pmfhlSh((hi), (lo), (hi##1), (lo##1)))
 #define ps2_paddu32(a, b) (::bkw_runtime_detail::paddu32((a), (b)))
 #define ps2_psubu32(a, b) (::bkw_runtime_detail::psubu32((a), (b)))
 #define ps2_plzcw32(v) (::bkw_runtime_detail::plzcw32(v))
