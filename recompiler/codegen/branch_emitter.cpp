@@ -316,7 +316,7 @@ std::string CodeGenerator::emitBranch(const Instruction& branch, const Instructi
 
 std::string CodeGenerator::emitBranch(const Instruction& branch, const Instruction& delaySlot, const Function&,
                                       const FunctionAnalysis& analysis, const std::string& delaySlotText) const {
-    BranchEmitter emitter(*this, emitInstructionComments, relocationSymbols, branch, delaySlot, analysis,
+    BranchEmitter emitter(*this, emitInstructionComments, relocationSymbols.get(), branch, delaySlot, analysis,
                           delaySlotText);
     return emitter.emit();
 }

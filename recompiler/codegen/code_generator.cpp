@@ -13,43 +13,55 @@ void sortUnique(std::vector<uint32_t>& list) {
 
 } // namespace
 
-CodeGenerator::CodeGenerator(const std::vector<Symbol>& symbols, const std::vector<Section>* sectionList)
-    : sections(sectionList) {
-    symbolsByAddress.reserve(symbols.size());
-    for (const Symbol& symbol : symbols) symbolsByAddress.try_emplace(symbol.address, symbol);
+namespace {
+
+std::unordered_map<uint32_t, Symbol> indexSymbols(const std::vector<Symbol>& symbols) {
+    std::unordered_map<uint32_t, Symbol> byAddress;
+    byAddress.reserve(symbols.size());
+    for (const Symbol& symbol : symbols) byAddress.try_emplace(symbol.address, symbol);
+    return byAddress;
 }
+
+} // namespace
+
+CodeGenerator::CodeGenerator(const std::vector<Symbol>& symbols, const std::vector<Section>* sectionList)
+    : symbolsByAddress(indexSymbols(symbols)), sections(sectionList) {}
 
 void CodeGenerator::setDiagnostics(Diagnostics* d) { diagnostics = d; }
 
 void CodeGenerator::setRelocationSymbols(const std::unordered_map<uint32_t, std::string>& map) {
-    relocationSymbols = map;
+    relocationSymbols = SharedTable(map);
 }
 
 void CodeGenerator::setRuntimeInfo(const RuntimeInfo& info) { runtimeInfo = info; }
 
 void CodeGenerator::setJumpTables(const std::vector<JumpTable>& tables) {
-    jumpTables.clear();
+    std::unordered_map<uint32_t, std::vector<uint32_t>> byAddress;
     for (const JumpTable& table : tables) {
-        std::vector<uint32_t>& targets = jumpTables[table.address];
+        std::vector<uint32_t>& targets = byAddress[table.address];
         for (const JumpTableEntry& entry : table.entries) targets.push_back(entry.target);
     }
-    for (auto& [address, targets] : jumpTables) sortUnique(targets);
+    for (auto& [address, targets] : byAddress) sortUnique(targets);
+    jumpTables = SharedTable(std::move(byAddress));
 }
 
 void CodeGenerator::setResumeEntryPoints(const std::unordered_map<uint32_t, std::vector<uint32_t>>& entries) {
-    resumeEntryPoints = entries;
-    for (auto& [owner, addresses] : resumeEntryPoints) sortUnique(addresses);
+    std::unordered_map<uint32_t, std::vector<uint32_t>> sorted = entries;
+    for (auto& [owner, addresses] : sorted) sortUnique(addresses);
+    resumeEntryPoints = SharedTable(std::move(sorted));
 }
 
 void CodeGenerator::setEmitInstructionComments(bool emit) { emitInstructionComments = emit; }
 
 void CodeGenerator::setFunctionNames(const std::unordered_map<uint32_t, std::string>& names) {
-    functionNames = names;
+    functionNames = SharedTable(names);
 }
 
 std::string CodeGenerator::getFunctionName(uint32_t address) const {
-    if (auto it = functionNames.find(address); it != functionNames.end()) return it->second;
-    if (auto it = symbolsByAddress.find(address); it != symbolsByAddress.end() && it->second.isFunction)
+    const auto& names = functionNames.get();
+    if (auto it = names.find(address); it != names.end()) return it->second;
+    const auto& symbols = symbolsByAddress.get();
+    if (auto it = symbols.find(address); it != symbols.end() && it->second.isFunction)
         return sanitizeFunctionName(it->second.name);
     return {};
 }

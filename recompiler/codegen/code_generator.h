@@ -8,6 +8,7 @@
 #include "memory_hint.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,8 +18,23 @@ namespace quomp {
 class Diagnostics;
 class OwnerIndex;
 
+// A table that stays read-only once set, shared by every copy of the generator that holds it:
+// a copy for each output worker then costs a pointer instead of the whole table, and setting a
+// new table on one copy leaves every other copy with the table it had.
+template <typename T>
+class SharedTable {
+public:
+    SharedTable() : table(std::make_shared<const T>()) {}
+    explicit SharedTable(T value) : table(std::make_shared<const T>(std::move(value))) {}
+    const T& get() const { return *table; }
+
+private:
+    std::shared_ptr<const T> table;
+};
+
 // Turns decoded guest functions into C++ text. Plain value semantics: each output worker works
-// on its own copy, which shares only the read-only section list and the Diagnostics object.
+// on its own copy; copies share the read-only section list, the Diagnostics object and the
+// tables given to the setters.
 class CodeGenerator {
 public:
     CodeGenerator(const std::vector<Symbol>& symbols, const std::vector<Section>* sections);
@@ -83,20 +99,20 @@ public:
     std::string emitUnhandledInstruction(const Instruction& instruction, const std::string& what) const;
 
     // Read access for the passes that live outside this class.
-    const std::unordered_map<uint32_t, std::vector<uint32_t>>& getJumpTables() const { return jumpTables; }
+    const std::unordered_map<uint32_t, std::vector<uint32_t>>& getJumpTables() const { return jumpTables.get(); }
     const std::unordered_map<uint32_t, std::vector<uint32_t>>& getResumeEntryPoints() const {
-        return resumeEntryPoints;
+        return resumeEntryPoints.get();
     }
     const std::vector<Section>* getSections() const { return sections; }
     const RuntimeInfo& getRuntimeInfo() const { return runtimeInfo; }
     Diagnostics* getDiagnostics() const { return diagnostics; }
 
 private:
-    std::unordered_map<uint32_t, Symbol> symbolsByAddress;
-    std::unordered_map<uint32_t, std::string> functionNames;
-    std::unordered_map<uint32_t, std::string> relocationSymbols;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> jumpTables;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> resumeEntryPoints;
+    SharedTable<std::unordered_map<uint32_t, Symbol>> symbolsByAddress;
+    SharedTable<std::unordered_map<uint32_t, std::string>> functionNames;
+    SharedTable<std::unordered_map<uint32_t, std::string>> relocationSymbols;
+    SharedTable<std::unordered_map<uint32_t, std::vector<uint32_t>>> jumpTables;
+    SharedTable<std::unordered_map<uint32_t, std::vector<uint32_t>>> resumeEntryPoints;
     const std::vector<Section>* sections = nullptr;
     RuntimeInfo runtimeInfo;
     bool emitInstructionComments = true;

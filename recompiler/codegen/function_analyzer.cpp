@@ -274,13 +274,13 @@ FunctionAnalysis FunctionAnalyzer::analyze(const Function& function, const std::
 
 FunctionAnalysis CodeGenerator::analyzeFunction(const Function& function, const std::vector<Instruction>& instructions,
                                                 const std::vector<Function>* allFunctions) const {
-    FunctionAnalyzer analyzer(sections, jumpTables, diagnostics);
+    FunctionAnalyzer analyzer(sections, jumpTables.get(), diagnostics);
     return analyzer.analyze(function, instructions, allFunctions, nullptr);
 }
 
 FunctionAnalysis CodeGenerator::analyzeFunction(const Function& function, const std::vector<Instruction>& instructions,
                                                 const OwnerIndex& owners) const {
-    FunctionAnalyzer analyzer(sections, jumpTables, diagnostics);
+    FunctionAnalyzer analyzer(sections, jumpTables.get(), diagnostics);
     return analyzer.analyze(function, instructions, &owners.list(), &owners);
 }
 

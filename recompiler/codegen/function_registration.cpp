@@ -56,7 +56,7 @@ void addFunctionTableEntry(FunctionTable& table, uint32_t address, uint32_t name
 std::string CodeGenerator::generateFunctionRegistration(const std::vector<Function>& functions) const {
     FunctionTable table;
     table.diagnostics = diagnostics;
-    table.names.reserve(functions.size() + resumeEntryPoints.size() + 1);
+    table.names.reserve(functions.size() + resumeEntryPoints.get().size() + 1);
     std::vector<FunctionTableEntry> recompiled, syscallStubs, otherStubs, skipped;
     recompiled.reserve(functions.size());
     for (const Function& function : functions) {
@@ -73,7 +73,7 @@ std::string CodeGenerator::generateFunctionRegistration(const std::vector<Functi
     }
 
     size_t resumeCount = 0;
-    for (const auto& [owner, addresses] : resumeEntryPoints) resumeCount += addresses.size();
+    for (const auto& [owner, addresses] : resumeEntryPoints.get()) resumeCount += addresses.size();
     table.taken.reserve(functions.size() + resumeCount + 1);
     table.entries.reserve(functions.size() + resumeCount + 1);
     auto addAll = [&](const std::vector<FunctionTableEntry>& list) {
@@ -87,7 +87,7 @@ std::string CodeGenerator::generateFunctionRegistration(const std::vector<Functi
         addFunctionTableEntry(table, runtimeInfo.entryPoint, table.addName(std::move(name)));
     }
     addAll(recompiled);
-    for (const auto& [owner, addresses] : resumeEntryPoints) {
+    for (const auto& [owner, addresses] : resumeEntryPoints.get()) {
         uint32_t ownerName = table.addName(getFunctionName(owner));
         for (uint32_t address : addresses) addFunctionTableEntry(table, address, ownerName);
     }

@@ -74,5 +74,28 @@ TEST(CodeGenerator, CopiesShareOnlySectionsAndDiagnostics) {
     EXPECT_EQ(copy.getDiagnostics(), &diagnostics);
 }
 
+// Each output worker copies the generator: the copy must see the same tables without copying
+// them, and a setter on either side must leave the other one as it was.
+TEST(CodeGenerator, CopiesShareTablesUntilASetterReplacesThem) {
+    CodeGenerator original({symbol("main", 0x3000, true)}, nullptr);
+    original.setResumeEntryPoints({{0x100, {0x104}}});
+    JumpTable table;
+    table.address = 0x8000;
+    table.entries = {{0, 0x10}};
+    original.setJumpTables({table});
+
+    CodeGenerator copy(original);
+    EXPECT_EQ(&copy.getResumeEntryPoints(), &original.getResumeEntryPoints());
+    EXPECT_EQ(&copy.getJumpTables(), &original.getJumpTables());
+    EXPECT_EQ(copy.getFunctionName(0x3000), "ps2_main");
+
+    original.setResumeEntryPoints({{0x200, {0x208}}});
+    EXPECT_EQ(copy.getResumeEntryPoints(), (std::unordered_map<uint32_t, std::vector<uint32_t>>{{0x100, {0x104}}}));
+    copy.setJumpTables({});
+    EXPECT_TRUE(copy.getJumpTables().empty());
+    EXPECT_EQ(original.getJumpTables().at(0x8000), (std::vector<uint32_t>{0x10}));
+    EXPECT_EQ(original.getResumeEntryPoints().count(0x200), 1u);
+}
+
 } // namespace
 } // namespace quomp
