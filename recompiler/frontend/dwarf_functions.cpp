@@ -125,6 +125,12 @@ void takeSubprogram(Dwarf_Debug dbg, Dwarf_Die die, const std::vector<Section>& 
 // as damaged and ends its walk: libdwarf follows the same links when it skips a subtree to find
 // the sibling of an enclosing DIE, so asking it for any further sibling could loop forever. The
 // path of open chains is kept on the heap, so deep nesting cannot exhaust the stack either.
+// libdwarf finds the sibling of a DIE by reading through its whole subtree, so every level of
+// nesting walked costs another pass over what lies below it; entries nested deeper than any
+// compiler writes are therefore skipped with their enclosing DIE, which keeps a damaged file
+// from making the walk quadratic in its size.
+constexpr size_t kMaxDieDepth = 256;
+
 void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section>& sections,
                    std::vector<Function>& out) {
     Dwarf_Off furthest = 0;
@@ -157,7 +163,7 @@ void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section
         Dwarf_Die next = nullptr;
         if (!top.childrenWalked) {
             top.childrenWalked = true;
-            if (dw::child(dbg, top.die, &next) != DW_DLV_OK || !next) continue;
+            if (path.size() >= kMaxDieDepth || dw::child(dbg, top.die, &next) != DW_DLV_OK || !next) continue;
             if (!advances(next)) {
                 abandon(next);
                 return;

@@ -231,3 +231,47 @@ TEST(DwarfFunctions, DamagedDebugInformationNeverBreaksTheReader) {
         check(damaged, "cut at " + std::to_string(cut));
     }
 }
+
+TEST(DwarfFunctions, DeepNestingNeitherExhaustsTheStackNorStalls) {
+    // A unit whose first subprogram is followed by a hundred thousand nested lexical blocks.
+    const std::vector<uint8_t> abbrev{1, 0x11, 1, 0, 0,                                       // compile unit
+                                      2, 0x0b, 1, 0, 0,                                       // lexical block
+                                      3, 0x2e, 0, 0x03, 0x08, 0x11, 0x01, 0x12, 0x06, 0, 0, // subprogram
+                                      0};
+    std::vector<uint8_t> info{0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4, 1};
+    auto subprogram = [&](const std::string& name, uint32_t low) {
+        info.push_back(3);
+        info.insert(info.end(), name.begin(), name.end());
+        info.push_back(0);
+        for (uint32_t value : {low, 0x10u})
+            for (int i = 0; i < 4; ++i) info.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    const size_t depth = 100000;
+    subprogram("shallow_fn", 0x100000);
+    info.insert(info.end(), depth, 2);
+    subprogram("deep_fn", 0x100010);
+    info.insert(info.end(), depth + 1, 0);
+    const uint32_t length = static_cast<uint32_t>(info.size() - 4);
+    for (int i = 0; i < 4; ++i) info[i] = static_cast<uint8_t>(length >> (8 * i));
+
+    ElfWriter w;
+    w.entry = 0x100000;
+    SectionSpec text;
+    text.name = ".text";
+    text.flags = kAlloc | kExec;
+    text.address = 0x100000;
+    text.bytes.assign(0x20, 0);
+    SectionSpec abbrevSection;
+    abbrevSection.name = ".debug_abbrev";
+    abbrevSection.bytes = abbrev;
+    SectionSpec infoSection;
+    infoSection.name = ".debug_info";
+    infoSection.bytes = info;
+    w.sections = {text, abbrevSection, infoSection};
+    const std::string path = (scratchDir("dwarf_deep") / "deep.elf").string();
+    w.write(path);
+
+    const auto read = readDwarf(path);
+    ASSERT_FALSE(read.functions.empty());
+    EXPECT_EQ(entries(read.functions).front(), Entry("shallow_fn", 0x100000, 0x100010));
+}
