@@ -63,9 +63,10 @@ patched:
         nop
         .size patched, . - patched
 
-        # A table target that no function symbol names.
+        # A table target that no function symbol names. It neither looks like a function start
+        # nor reaches a return, so function discovery leaves it uncovered.
 orphan_target:
-        jr $ra
+        b orphan_target
         nop
 
         .section .init_array,"aw"
