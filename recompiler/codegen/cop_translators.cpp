@@ -5,6 +5,7 @@
 
 #include "code_generator.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -78,7 +79,7 @@ std::string cop0Operation(const CodeGenerator& g, const Instruction& i) {
     case 24: return kEret;
     case 56: return "ctx->cop0_status |= 0x10000; // Enable interrupts";
     case 57: return "ctx->cop0_status &= ~0x10000; // Disable interrupts";
-    default: return g.emitUnhandledInstruction(i, fmt::format("Unhandled COP0 CO-OP: 0x{:X}", operation));
+    default: return g.emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled COP0 CO-OP: 0x{:X}"), operation));
     }
 }
 
@@ -104,41 +105,41 @@ const char* wordConversionMacro(uint32_t function) {
 std::string singlePrecision(const CodeGenerator& g, const Instruction& i) {
     const uint32_t ft = i.rt, fs = i.rd, fd = i.sa;
     switch (i.function) {
-    case 0: return fmt::format("ctx->f[{}] = FPU_ADD_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
-    case 1: return fmt::format("ctx->f[{}] = FPU_SUB_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
-    case 2: return fmt::format("ctx->f[{}] = FPU_MUL_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
+    case 0: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_ADD_S(ctx->f[{}], ctx->f[{}]);"), fd, fs, ft);
+    case 1: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_SUB_S(ctx->f[{}], ctx->f[{}]);"), fd, fs, ft);
+    case 2: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_MUL_S(ctx->f[{}], ctx->f[{}]);"), fd, fs, ft);
     case 3:
         // The infinity is signed by dividend and divisor together, a negative zero divisor
         // included; each sign is read on its own because an infinite dividend times zero has none.
-        return fmt::format("if (ctx->f[{}] == 0.0f) {{ ctx->fcr31 |= 0x100000; /* DZ flag */ ctx->f[{}] = "
+        return fmt::format(FMT_COMPILE("if (ctx->f[{}] == 0.0f) {{ ctx->fcr31 |= 0x100000; /* DZ flag */ ctx->f[{}] = "
                            "copysignf(INFINITY, copysignf(1.0f, ctx->f[{}]) * copysignf(1.0f, ctx->f[{}])); }} "
-                           "else ctx->f[{}] = ctx->f[{}] / ctx->f[{}];",
+                           "else ctx->f[{}] = ctx->f[{}] / ctx->f[{}];"),
                            ft, fd, fs, ft, fd, fs, ft);
-    case 4: return fmt::format("ctx->f[{}] = FPU_SQRT_S(ctx->f[{}]);", fd, ft);
-    case 5: return fmt::format("ctx->f[{}] = FPU_ABS_S(ctx->f[{}]);", fd, fs);
-    case 6: return fmt::format("ctx->f[{}] = FPU_MOV_S(ctx->f[{}]);", fd, fs);
-    case 7: return fmt::format("ctx->f[{}] = FPU_NEG_S(ctx->f[{}]);", fd, fs);
-    case 22: return fmt::format("ctx->f[{}] = FPU_RSQRT_S(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
-    case 24: return fmt::format("FPU_SET_ACC(ctx, FPU_ADD_S(ctx->f[{}], ctx->f[{}]));", fs, ft);
-    case 25: return fmt::format("FPU_SET_ACC(ctx, FPU_SUB_S(ctx->f[{}], ctx->f[{}]));", fs, ft);
-    case 26: return fmt::format("FPU_SET_ACC(ctx, FPU_MUL_S(ctx->f[{}], ctx->f[{}]));", fs, ft);
-    case 28: return fmt::format("ctx->f[{}] = FPU_ADD_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}]));", fd, fs, ft);
-    case 29: return fmt::format("ctx->f[{}] = FPU_SUB_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}]));", fd, fs, ft);
-    case 30: return fmt::format("FPU_SET_ACC(ctx, FPU_ADD_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}])));", fs, ft);
-    case 31: return fmt::format("FPU_SET_ACC(ctx, FPU_SUB_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}])));", fs, ft);
-    case 40: return fmt::format("ctx->f[{}] = std::max(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
-    case 41: return fmt::format("ctx->f[{}] = std::min(ctx->f[{}], ctx->f[{}]);", fd, fs, ft);
+    case 4: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_SQRT_S(ctx->f[{}]);"), fd, ft);
+    case 5: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_ABS_S(ctx->f[{}]);"), fd, fs);
+    case 6: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_MOV_S(ctx->f[{}]);"), fd, fs);
+    case 7: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_NEG_S(ctx->f[{}]);"), fd, fs);
+    case 22: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_RSQRT_S(ctx->f[{}], ctx->f[{}]);"), fd, fs, ft);
+    case 24: return fmt::format(FMT_COMPILE("FPU_SET_ACC(ctx, FPU_ADD_S(ctx->f[{}], ctx->f[{}]));"), fs, ft);
+    case 25: return fmt::format(FMT_COMPILE("FPU_SET_ACC(ctx, FPU_SUB_S(ctx->f[{}], ctx->f[{}]));"), fs, ft);
+    case 26: return fmt::format(FMT_COMPILE("FPU_SET_ACC(ctx, FPU_MUL_S(ctx->f[{}], ctx->f[{}]));"), fs, ft);
+    case 28: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_ADD_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}]));"), fd, fs, ft);
+    case 29: return fmt::format(FMT_COMPILE("ctx->f[{}] = FPU_SUB_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}]));"), fd, fs, ft);
+    case 30: return fmt::format(FMT_COMPILE("FPU_SET_ACC(ctx, FPU_ADD_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}])));"), fs, ft);
+    case 31: return fmt::format(FMT_COMPILE("FPU_SET_ACC(ctx, FPU_SUB_S(ctx->f_acc, FPU_MUL_S(ctx->f[{}], ctx->f[{}])));"), fs, ft);
+    case 40: return fmt::format(FMT_COMPILE("ctx->f[{}] = std::max(ctx->f[{}], ctx->f[{}]);"), fd, fs, ft);
+    case 41: return fmt::format(FMT_COMPILE("ctx->f[{}] = std::min(ctx->f[{}], ctx->f[{}]);"), fd, fs, ft);
     case 48: case 56: return "ctx->fcr31 &= ~0x800000;";
     default: break;
     }
     if (const char* macro = wordConversionMacro(i.function))
-        return fmt::format("{{ int32_t tmp = {}(ctx->f[{}]); std::memcpy(&ctx->f[{}], &tmp, sizeof(tmp)); }}", macro, fs,
+        return fmt::format(FMT_COMPILE("{{ int32_t tmp = {}(ctx->f[{}]); std::memcpy(&ctx->f[{}], &tmp, sizeof(tmp)); }}"), macro, fs,
                            fd);
     if (i.function > 48)
-        return fmt::format("ctx->fcr31 = ({}(ctx->f[{}], ctx->f[{}])) ? (ctx->fcr31 | 0x800000) : (ctx->fcr31 & "
-                           "~0x800000);",
+        return fmt::format(FMT_COMPILE("ctx->fcr31 = ({}(ctx->f[{}], ctx->f[{}])) ? (ctx->fcr31 | 0x800000) : (ctx->fcr31 & "
+                           "~0x800000);"),
                            kCompareMacros[i.function - 48], fs, ft);
-    return g.emitUnhandledInstruction(i, fmt::format("Unhandled FPU.S instruction: function 0x{:X}", i.function));
+    return g.emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled FPU.S instruction: function 0x{:X}"), i.function));
 }
 
 } // namespace
@@ -147,18 +148,18 @@ std::string CodeGenerator::translateCop0(const Instruction& i) const {
     switch (i.rs) {
     case 0: // MFC0
         if (i.rd == 9)
-            return fmt::format("{{ extern uint32_t ps2ReadCop0Count(R5900Context *); SET_GPR_S32(ctx, {}, "
-                               "(int32_t)ps2ReadCop0Count(ctx)); }}",
+            return fmt::format(FMT_COMPILE("{{ extern uint32_t ps2ReadCop0Count(R5900Context *); SET_GPR_S32(ctx, {}, "
+                               "(int32_t)ps2ReadCop0Count(ctx)); }}"),
                                i.rt);
         if (const char* field = kCop0Fields[i.rd])
-            return fmt::format("SET_GPR_S32(ctx, {}, (int32_t)ctx->cop0_{});", i.rt, field);
-        return fmt::format("SET_GPR_S32(ctx, {}, 0);  // Unimplemented COP0 register {}", i.rt, i.rd);
+            return fmt::format(FMT_COMPILE("SET_GPR_S32(ctx, {}, (int32_t)ctx->cop0_{});"), i.rt, field);
+        return fmt::format(FMT_COMPILE("SET_GPR_S32(ctx, {}, 0);  // Unimplemented COP0 register {}"), i.rt, i.rd);
     case 4: // MTC0
         if (const char* write = kCop0Writes[i.rd]) return fmt::format(fmt::runtime(write), i.rt);
-        return fmt::format("// Unimplemented MTC0 to COP0 {}", i.rd);
-    case 8: return fmt::format("// BC0 (Condition: 0x{:X}) - Handled by branch logic", i.rt);
+        return fmt::format(FMT_COMPILE("// Unimplemented MTC0 to COP0 {}"), i.rd);
+    case 8: return fmt::format(FMT_COMPILE("// BC0 (Condition: 0x{:X}) - Handled by branch logic"), i.rt);
     case 16: return cop0Operation(*this, i);
-    default: return emitUnhandledInstruction(i, fmt::format("Unhandled COP0 instruction format: 0x{:X}", i.rs));
+    default: return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled COP0 instruction format: 0x{:X}"), i.rs));
     }
 }
 
@@ -168,29 +169,29 @@ std::string CodeGenerator::translateCop1(const Instruction& i) const {
     switch (format) {
     case 0: // MFC1: the 32 bits move unchanged
         return fmt::format(
-            "{{ uint32_t bits; std::memcpy(&bits, &ctx->f[{}], sizeof(bits)); SET_GPR_U32(ctx, {}, bits); }}", fs,
+            FMT_COMPILE("{{ uint32_t bits; std::memcpy(&bits, &ctx->f[{}], sizeof(bits)); SET_GPR_U32(ctx, {}, bits); }}"), fs,
             i.rt);
     case 2: // CFC1
-        if (fs == 31) return fmt::format("SET_GPR_U32(ctx, {}, ctx->fcr31);", i.rt);
-        if (fs == 0) return fmt::format("SET_GPR_U32(ctx, {}, 0x00000000);", i.rt);
-        return fmt::format("SET_GPR_U32(ctx, {}, 0); // Unimplemented FCR{}", i.rt, fs);
+        if (fs == 31) return fmt::format(FMT_COMPILE("SET_GPR_U32(ctx, {}, ctx->fcr31);"), i.rt);
+        if (fs == 0) return fmt::format(FMT_COMPILE("SET_GPR_U32(ctx, {}, 0x00000000);"), i.rt);
+        return fmt::format(FMT_COMPILE("SET_GPR_U32(ctx, {}, 0); // Unimplemented FCR{}"), i.rt, fs);
     case 4: // MTC1
         return fmt::format(
-            "{{ uint32_t bits = GPR_U32(ctx, {}); std::memcpy(&ctx->f[{}], &bits, sizeof(bits)); }}", i.rt, fs);
+            FMT_COMPILE("{{ uint32_t bits = GPR_U32(ctx, {}); std::memcpy(&ctx->f[{}], &bits, sizeof(bits)); }}"), i.rt, fs);
     case 6: // CTC1
-        if (fs == 31) return fmt::format("ctx->fcr31 = GPR_U32(ctx, {}) & 0x0183FFFF;", i.rt);
-        return fmt::format("// CTC1 to FCR{} ignored", fs);
+        if (fs == 31) return fmt::format(FMT_COMPILE("ctx->fcr31 = GPR_U32(ctx, {}) & 0x0183FFFF;"), i.rt);
+        return fmt::format(FMT_COMPILE("// CTC1 to FCR{} ignored"), fs);
     case 8: return "// FPU branch instruction - handled elsewhere";
     case 16: return singlePrecision(*this, i);
     case 20: // W
         if (i.function == 32)
             return fmt::format(
-                "{{ int32_t tmp; std::memcpy(&tmp, &ctx->f[{}], sizeof(tmp)); ctx->f[{}] = FPU_CVT_S_W(tmp); }}", fs,
+                FMT_COMPILE("{{ int32_t tmp; std::memcpy(&tmp, &ctx->f[{}], sizeof(tmp)); ctx->f[{}] = FPU_CVT_S_W(tmp); }}"), fs,
                 fd);
-        return emitUnhandledInstruction(i, fmt::format("Unhandled FPU.W instruction: function 0x{:X}", i.function));
+        return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled FPU.W instruction: function 0x{:X}"), i.function));
     default:
         return emitUnhandledInstruction(
-            i, fmt::format("Unhandled FPU instruction: format 0x{:X}, function 0x{:X}", format, i.function));
+            i, fmt::format(FMT_COMPILE("Unhandled FPU instruction: format 0x{:X}, function 0x{:X}"), format, i.function));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <iterator>
 
@@ -60,19 +61,19 @@ std::string CodeGenerator::generateFunction(const Function& function, const std:
     GifDmaKickPlan pending;
 
     out.append("// Function: ").append(contract::commentSafeText(function.name)).push_back('\n');
-    fmt::format_to(emit, "// Address: 0x{:x} - 0x{:x}\n", function.start, function.end);
+    fmt::format_to(emit, FMT_COMPILE("// Address: 0x{:x} - 0x{:x}\n"), function.start, function.end);
 
     std::string name = getFunctionName(function.start);
-    if (name.empty()) name = fmt::format("Errorfunc_{:x}", function.start);
+    if (name.empty()) name = fmt::format(FMT_COMPILE("Errorfunc_{:x}"), function.start);
     out.append(contract::functionSignature(name)).append(" {\n");
-    fmt::format_to(emit, "#ifdef PS2_FUNCTION_LOG_TRACKER\n    PS_LOG_ENTRY(\"{}\");\n#endif\n\n", name);
+    fmt::format_to(emit, FMT_COMPILE("#ifdef PS2_FUNCTION_LOG_TRACKER\n    PS_LOG_ENTRY(\"{}\");\n#endif\n\n"), name);
 
     if (!cases.empty()) {
         out.append("    switch (ctx->pc) {\n");
-        for (uint32_t c : cases) fmt::format_to(emit, "        case 0x{:x}u: goto label_{:x};\n", c, c);
+        for (uint32_t c : cases) fmt::format_to(emit, FMT_COMPILE("        case 0x{:x}u: goto label_{:x};\n"), c, c);
         out.append("        default: break;\n    }\n\n");
     }
-    fmt::format_to(emit, "    ctx->pc = 0x{:x}u;\n\n", function.start);
+    fmt::format_to(emit, FMT_COMPILE("    ctx->pc = 0x{:x}u;\n\n"), function.start);
 
     const size_t count = instructions.size();
     bool lastHadDelaySlot = false;
@@ -83,7 +84,7 @@ std::string CodeGenerator::generateFunction(const Function& function, const std:
 
         if (analysis.labels.count(address)) {
             tracker.reset();
-            fmt::format_to(emit, "label_{:x}:\n", address);
+            fmt::format_to(emit, FMT_COMPILE("label_{:x}:\n"), address);
         }
         if (emitInstructionComments) appendCommentLine(out, in);
 
@@ -98,12 +99,12 @@ std::string CodeGenerator::generateFunction(const Function& function, const std:
                     // Whatever the guest holds at that address is not executed: make it visible.
                     if (diagnostics)
                         diagnostics->warning("codegen", function.name, address,
-                                             fmt::format("delay slot 0x{:x} of the branch at 0x{:x} is not in the "
-                                                         "function; a no-op stands in for it",
+                                             fmt::format(FMT_COMPILE("delay slot 0x{:x} of the branch at 0x{:x} is not in the "
+                                                         "function; a no-op stands in for it"),
                                                          slotAddress, address));
                 }
                 const Instruction& slot = realSlot ? instructions[i + 1] : synthetic;
-                if (realSlot && analysis.labels.count(slotAddress)) fmt::format_to(emit, "label_{:x}:\n", slotAddress);
+                if (realSlot && analysis.labels.count(slotAddress)) fmt::format_to(emit, FMT_COMPILE("label_{:x}:\n"), slotAddress);
 
                 if (pending.valid && pending.kickInDelaySlot && pending.jrIndex == i && realSlot) {
                     out.append(emitBranch(in, slot, function, analysis,
@@ -121,26 +122,26 @@ std::string CodeGenerator::generateFunction(const Function& function, const std:
             if (pending.isCapturedStore(i)) {
                 out.append(pending.temporaryDeclaration("    ", pending.storeSlot(i)));
                 if (pending.isKickIndex(i)) {
-                    fmt::format_to(emit, "    ctx->pc = 0x{:x}u;\n", address);
+                    fmt::format_to(emit, FMT_COMPILE("    ctx->pc = 0x{:x}u;\n"), address);
                     out.append("    ").append(pending.kickCallText()).push_back('\n');
                     pending = GifDmaKickPlan{};
                 }
             } else {
-                fmt::format_to(emit, "    ctx->pc = 0x{:x}u;\n    ", address);
+                fmt::format_to(emit, FMT_COMPILE("    ctx->pc = 0x{:x}u;\n    "), address);
                 out.append(translateInstruction(in, tracker.memoryHint(in)));
-                if (in.isMmio) fmt::format_to(emit, " // MMIO: 0x{:x}", in.mmioAddress);
+                if (in.isMmio) fmt::format_to(emit, FMT_COMPILE(" // MMIO: 0x{:x}"), in.mmioAddress);
                 out.push_back('\n');
             }
             tracker.update(in);
         } catch (const std::exception& e) {
             if (diagnostics)
                 diagnostics->error("codegen", function.name, address,
-                                   fmt::format("translation failed: {} raw=0x{:x}", e.what(), in.raw));
+                                   fmt::format(FMT_COMPILE("translation failed: {} raw=0x{:x}"), e.what(), in.raw));
             throw;
         }
     }
 
-    if (count != 0 && !lastHadDelaySlot) fmt::format_to(emit, "    ctx->pc = 0x{:x}u;\n", function.end);
+    if (count != 0 && !lastHadDelaySlot) fmt::format_to(emit, FMT_COMPILE("    ctx->pc = 0x{:x}u;\n"), function.end);
     out.append("}\n");
     return out;
 }

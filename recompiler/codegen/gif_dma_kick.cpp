@@ -3,6 +3,7 @@
 #include "frontend/r5900_decoder.h"
 
 #include <algorithm>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 namespace quomp {
@@ -33,11 +34,11 @@ std::string GifDmaKickPlan::temporaryDeclaration(std::string_view indent, uint32
     // Declared without an initialiser and then assigned: the temporary stays in scope to the end
     // of the function, and a jump to any later label (the entry switch, a forward branch) may not
     // cross an initialised declaration.
-    return fmt::format("{0}uint32_t {1}; {1} = {2};\n", indent, arguments[slot], temporaryInits[slot]);
+    return fmt::format(FMT_COMPILE("{0}uint32_t {1}; {1} = {2};\n"), indent, arguments[slot], temporaryInits[slot]);
 }
 
 std::string GifDmaKickPlan::kickCallText() const {
-    return fmt::format("runtime->kickGifDmaChainFromMMIO(rdram, ctx, {}, {}, {}, {});", arguments[0], arguments[1],
+    return fmt::format(FMT_COMPILE("runtime->kickGifDmaChainFromMMIO(rdram, ctx, {}, {}, {}, {});"), arguments[0], arguments[1],
                        arguments[2], arguments[3]);
 }
 
@@ -45,7 +46,7 @@ std::string GifDmaKickPlan::delaySlotKickText(const Instruction& delaySlot, bool
     std::string text;
     if (emitComments) {
         std::string disassembly = instructionText(delaySlot);
-        text = fmt::format("// 0x{:x}: 0x{:x}", delaySlot.address, delaySlot.raw);
+        text = fmt::format(FMT_COMPILE("// 0x{:x}: 0x{:x}"), delaySlot.address, delaySlot.raw);
         if (!disassembly.empty()) text.append("  ").append(disassembly);
         text.append(" (Delay Slot)\n");
     }
@@ -60,10 +61,10 @@ bool captureGifStore(uint64_t index, const Instruction& in, const MemoryAddressH
     if (in.opcode != kOpSw || !hint.known || hint.value != expected || slot >= 4) return false;
     plan.storeIndices[slot] = index;
     if (tracker.known[in.rt]) {
-        plan.arguments[slot] = fmt::format("0x{:x}u", tracker.value[in.rt]);
+        plan.arguments[slot] = fmt::format(FMT_COMPILE("0x{:x}u"), tracker.value[in.rt]);
     } else {
-        plan.arguments[slot] = fmt::format("gifDmaKickValue_{:x}_{}", in.address, slot);
-        plan.temporaryInits[slot] = fmt::format("GPR_U32(ctx, {})", in.rt);
+        plan.arguments[slot] = fmt::format(FMT_COMPILE("gifDmaKickValue_{:x}_{}"), in.address, slot);
+        plan.temporaryInits[slot] = fmt::format(FMT_COMPILE("GPR_U32(ctx, {})"), in.rt);
         plan.declareTemporary[slot] = true;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "code_generator.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 namespace quomp {
@@ -52,22 +53,22 @@ PairTable kMmi3Pairs = {
 };
 
 std::string twoSource(const Instruction& i, const char* name) {
-    return fmt::format("SET_GPR_VEC(ctx, {}, {}(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})));", i.rd, name, i.rs, i.rt);
+    return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, {}(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})));"), i.rd, name, i.rs, i.rt);
 }
 
 std::string oneSource(const Instruction& i, const char* name) {
-    return fmt::format("SET_GPR_VEC(ctx, {}, {}(GPR_VEC(ctx, {})));", i.rd, name, i.rt);
+    return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, {}(GPR_VEC(ctx, {})));"), i.rd, name, i.rt);
 }
 
 std::string wordShuffle(const Instruction& i, const char* order) {
-    return fmt::format("SET_GPR_VEC(ctx, {}, _mm_shuffle_epi32(GPR_VEC(ctx, {}), _MM_SHUFFLE({})));", i.rd, i.rt,
+    return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, _mm_shuffle_epi32(GPR_VEC(ctx, {}), _MM_SHUFFLE({})));"), i.rd, i.rt,
                        order);
 }
 
 // The same halfword order inside both doublewords.
 std::string halfwordShuffle(const Instruction& i, const char* order) {
-    return fmt::format("SET_GPR_VEC(ctx, {}, _mm_shufflelo_epi16(_mm_shufflehi_epi16(GPR_VEC(ctx, {}), "
-                       "_MM_SHUFFLE({})), _MM_SHUFFLE({})));",
+    return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, _mm_shufflelo_epi16(_mm_shufflehi_epi16(GPR_VEC(ctx, {}), "
+                       "_MM_SHUFFLE({})), _MM_SHUFFLE({})));"),
                        i.rd, i.rt, order, order);
 }
 
@@ -80,62 +81,62 @@ std::string multiplyAccumulate(const Instruction& i) {
     const char* lo = i.function >= 0x20 ? "ctx->lo1" : "ctx->lo";
     const std::string product =
         isUnsigned
-            ? fmt::format("uint64_t prod = (uint64_t)GPR_U32(ctx, {}) * (uint64_t)GPR_U32(ctx, {}); uint64_t result",
+            ? fmt::format(FMT_COMPILE("uint64_t prod = (uint64_t)GPR_U32(ctx, {}) * (uint64_t)GPR_U32(ctx, {}); uint64_t result"),
                           i.rs, i.rt)
-            : fmt::format("int64_t prod = (int64_t)GPR_S32(ctx, {}) * (int64_t)GPR_S32(ctx, {}); int64_t result",
+            : fmt::format(FMT_COMPILE("int64_t prod = (int64_t)GPR_S32(ctx, {}) * (int64_t)GPR_S32(ctx, {}); int64_t result"),
                           i.rs, i.rt);
-    const std::string write = i.rd != 0 ? fmt::format("SET_GPR_S32(ctx, {}, (int32_t)result); ", i.rd) : "";
-    return fmt::format("{{ uint64_t acc = Ps2HiLoToU64({0}, {1}); {2} = acc {3} prod; {1} = "
-                       "Ps2SignExt32ToU64((uint32_t)result); {0} = Ps2SignExt32ToU64((uint32_t)(result >> 32)); {4}}}",
+    const std::string write = i.rd != 0 ? fmt::format(FMT_COMPILE("SET_GPR_S32(ctx, {}, (int32_t)result); "), i.rd) : "";
+    return fmt::format(FMT_COMPILE("{{ uint64_t acc = Ps2HiLoToU64({0}, {1}); {2} = acc {3} prod; {1} = "
+                       "Ps2SignExt32ToU64((uint32_t)result); {0} = Ps2SignExt32ToU64((uint32_t)(result >> 32)); {4}}}"),
                        hi, lo, product, subtract ? '-' : '+', write);
 }
 
 // MULT1 and MULTU1.
 std::string pipelineOneMultiply(const Instruction& i) {
     const std::string product =
-        i.function == 0x19 ? fmt::format("uint64_t result = (uint64_t)GPR_U32(ctx, {}) * (uint64_t)GPR_U32(ctx, {});",
+        i.function == 0x19 ? fmt::format(FMT_COMPILE("uint64_t result = (uint64_t)GPR_U32(ctx, {}) * (uint64_t)GPR_U32(ctx, {});"),
                                          i.rs, i.rt)
-                           : fmt::format("int64_t result = (int64_t)GPR_S32(ctx, {}) * (int64_t)GPR_S32(ctx, {});",
+                           : fmt::format(FMT_COMPILE("int64_t result = (int64_t)GPR_S32(ctx, {}) * (int64_t)GPR_S32(ctx, {});"),
                                          i.rs, i.rt);
-    const std::string write = i.rd != 0 ? fmt::format("SET_GPR_S32(ctx, {}, (int32_t)result); ", i.rd) : "";
-    return fmt::format("{{ {} ctx->lo1 = (uint64_t)(int64_t)(int32_t)result; ctx->hi1 = "
-                       "(uint64_t)(int64_t)(int32_t)(result >> 32); {}}}",
+    const std::string write = i.rd != 0 ? fmt::format(FMT_COMPILE("SET_GPR_S32(ctx, {}, (int32_t)result); "), i.rd) : "";
+    return fmt::format(FMT_COMPILE("{{ {} ctx->lo1 = (uint64_t)(int64_t)(int32_t)result; ctx->hi1 = "
+                       "(uint64_t)(int64_t)(int32_t)(result >> 32); {}}}"),
                        product, write);
 }
 
 std::string pipelineOneDivide(const Instruction& i) {
     return fmt::format(
-        "{{ int32_t divisor = GPR_S32(ctx, {}); int32_t dividend = GPR_S32(ctx, {}); if (divisor != 0) {{     if "
+        FMT_COMPILE("{{ int32_t divisor = GPR_S32(ctx, {}); int32_t dividend = GPR_S32(ctx, {}); if (divisor != 0) {{     if "
         "(divisor == -1 && dividend == INT32_MIN) {{         ctx->lo1 = (uint64_t)(int64_t)INT32_MIN; ctx->hi1 = "
         "0;     }} else {{         ctx->lo1 = (uint64_t)(int64_t)(dividend / divisor);         ctx->hi1 = "
         "(uint64_t)(int64_t)(dividend % divisor);     }} }} else {{     ctx->lo1 = (dividend < 0) ? 1ull : "
-        "0xFFFFFFFFFFFFFFFFull; ctx->hi1 = (uint64_t)(int64_t)dividend; }} }}",
+        "0xFFFFFFFFFFFFFFFFull; ctx->hi1 = (uint64_t)(int64_t)dividend; }} }}"),
         i.rt, i.rs);
 }
 
 std::string pipelineOneDivideUnsigned(const Instruction& i) {
     return fmt::format(
-        "{{ uint32_t divisor = GPR_U32(ctx, {}); if (divisor != 0) {{ ctx->lo1 = "
+        FMT_COMPILE("{{ uint32_t divisor = GPR_U32(ctx, {}); if (divisor != 0) {{ ctx->lo1 = "
         "(uint64_t)(int64_t)(int32_t)(GPR_U32(ctx, {}) / divisor); ctx->hi1 = "
         "(uint64_t)(int64_t)(int32_t)(GPR_U32(ctx, {}) % divisor); }} else {{ ctx->lo1=0xFFFFFFFFFFFFFFFFull; "
-        "ctx->hi1=(uint64_t)(int64_t)(int32_t)GPR_U32(ctx,{}); }} }}",
+        "ctx->hi1=(uint64_t)(int64_t)(int32_t)GPR_U32(ctx,{}); }} }}"),
         i.rt, i.rs, i.rs, i.rs);
 }
 
 std::string leadingZeros(const Instruction& i) {
     return fmt::format(
-        "{{ uint64_t v = GPR_U64(ctx, {}); uint32_t lo = (uint32_t)(v & 0xFFFFFFFFu); uint32_t hi = (uint32_t)(v "
+        FMT_COMPILE("{{ uint64_t v = GPR_U64(ctx, {}); uint32_t lo = (uint32_t)(v & 0xFFFFFFFFu); uint32_t hi = (uint32_t)(v "
         ">> 32); uint64_t out = ((uint64_t)ps2_plzcw32(hi) << 32) | (uint64_t)ps2_plzcw32(lo); SET_GPR_U64(ctx, "
-        "{}, out); }}",
+        "{}, out); }}"),
         i.rs, i.rd);
 }
 
 std::string immediateShift(const Instruction& i, const char* intrinsic) {
-    return fmt::format("SET_GPR_VEC(ctx, {}, {}(GPR_VEC(ctx, {}), {}));", i.rd, intrinsic, i.rt, i.sa);
+    return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, {}(GPR_VEC(ctx, {}), {}));"), i.rd, intrinsic, i.rt, i.sa);
 }
 
 std::string extend5551(const Instruction& i) {
-    return fmt::format("{{ __m128i rt = GPR_VEC(ctx, {}); \n"
+    return fmt::format(FMT_COMPILE("{{ __m128i rt = GPR_VEC(ctx, {}); \n"
                        "   __m128i m1 = _mm_set1_epi32(0x0000001F); \n"
                        "   __m128i m2 = _mm_set1_epi32(0x000003E0); \n"
                        "   __m128i m3 = _mm_set1_epi32(0x00007C00); \n"
@@ -144,12 +145,12 @@ std::string extend5551(const Instruction& i) {
                        "   __m128i a2 = _mm_slli_epi32(_mm_and_si128(rt, m2), 6); \n"
                        "   __m128i a3 = _mm_slli_epi32(_mm_and_si128(rt, m3), 9); \n"
                        "   __m128i a4 = _mm_slli_epi32(_mm_and_si128(rt, m4), 16); \n"
-                       "   SET_GPR_VEC(ctx, {}, _mm_or_si128(_mm_or_si128(a1, a2), _mm_or_si128(a3, a4))); }}",
+                       "   SET_GPR_VEC(ctx, {}, _mm_or_si128(_mm_or_si128(a1, a2), _mm_or_si128(a3, a4))); }}"),
                        i.rt, i.rd);
 }
 
 std::string pack5551(const Instruction& i) {
-    return fmt::format("{{ __m128i rt = GPR_VEC(ctx, {}); \n"
+    return fmt::format(FMT_COMPILE("{{ __m128i rt = GPR_VEC(ctx, {}); \n"
                        "   __m128i m1 = _mm_set1_epi32(0x0000001F); \n"
                        "   __m128i m2 = _mm_set1_epi32(0x000003E0); \n"
                        "   __m128i m3 = _mm_set1_epi32(0x00007C00); \n"
@@ -158,15 +159,15 @@ std::string pack5551(const Instruction& i) {
                        "   __m128i a2 = _mm_and_si128(_mm_srli_epi32(rt, 6), m2); \n"
                        "   __m128i a3 = _mm_and_si128(_mm_srli_epi32(rt, 9), m3); \n"
                        "   __m128i a4 = _mm_and_si128(_mm_srli_epi32(rt, 16), m4); \n"
-                       "   SET_GPR_VEC(ctx, {}, _mm_or_si128(_mm_or_si128(a1, a2), _mm_or_si128(a3, a4))); }}",
+                       "   SET_GPR_VEC(ctx, {}, _mm_or_si128(_mm_or_si128(a1, a2), _mm_or_si128(a3, a4))); }}"),
                        i.rt, i.rd);
 }
 
 std::string subtractAddHalfwords(const Instruction& i) {
-    return fmt::format("{{ __m128i rs = GPR_VEC(ctx, {}); __m128i rt = GPR_VEC(ctx, {}); \n"
+    return fmt::format(FMT_COMPILE("{{ __m128i rs = GPR_VEC(ctx, {}); __m128i rt = GPR_VEC(ctx, {}); \n"
                        "   __m128i sub = _mm_sub_epi16(rs, rt); \n"
                        "   __m128i add = _mm_add_epi16(rs, rt); \n"
-                       "   SET_GPR_VEC(ctx, {}, _mm_unpacklo_epi64(sub, _mm_unpackhi_epi64(add, add))); }}",
+                       "   SET_GPR_VEC(ctx, {}, _mm_unpacklo_epi64(sub, _mm_unpackhi_epi64(add, add))); }}"),
                        i.rs, i.rt, i.rd);
 }
 
@@ -180,13 +181,13 @@ std::string wordMultiply(const Instruction& i, bool isSigned, Accumulate mode) {
                       : mode == Accumulate::Add      ? "Ps2HiLoToU64(ctx->hi, ctx->lo) + p0"
                                                      : "Ps2HiLoToU64(ctx->hi, ctx->lo) - p0";
     return fmt::format(
-        "{{ __m128i prod = {}(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n"
+        FMT_COMPILE("{{ __m128i prod = {}(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n"
         "   uint64_t p0 = (uint64_t)_mm_cvtsi128_si64(prod); uint64_t p1 = "
         "(uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
         "   uint64_t acc = {}; uint64_t upper = {}; \n"
         "   ctx->lo = Ps2SignExt32ToU64((uint32_t)acc); ctx->hi = Ps2SignExt32ToU64((uint32_t)(acc >> 32)); \n"
         "   SET_GPR_VEC(ctx, {}, _mm_set_epi32((int32_t)(upper >> 32), (int32_t)upper, (int32_t)(acc >> 32), "
-        "(int32_t)acc)); }}",
+        "(int32_t)acc)); }}"),
         isSigned ? "_mm_mul_epi32" : "_mm_mul_epu32", i.rs, i.rt, acc, mode == Accumulate::Subtract ? "0 - p1" : "p1",
         i.rd);
 }
@@ -203,7 +204,7 @@ std::string halfwordMultiply(const Instruction& i, Accumulate mode) {
     const char* accumulator =
         mode == Accumulate::None ? "" : "   __m128i acc = _mm_set_epi64x((long long)ctx->hi, (long long)ctx->lo); \n";
     return fmt::format(
-        "{{ __m128i a = GPR_VEC(ctx, {}); __m128i b = GPR_VEC(ctx, {}); \n"
+        FMT_COMPILE("{{ __m128i a = GPR_VEC(ctx, {}); __m128i b = GPR_VEC(ctx, {}); \n"
         "   __m128i low = _mm_mullo_epi16(a, b); __m128i high = _mm_mulhi_epi16(a, b); \n"
         "   __m128i p0123 = _mm_unpacklo_epi16(low, high); __m128i p4567 = _mm_unpackhi_epi16(low, high); \n"
         "{}"
@@ -211,7 +212,7 @@ std::string halfwordMultiply(const Instruction& i, Accumulate mode) {
         "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(lohi); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(lohi, "
         "8)); \n"
         "   SET_GPR_VEC(ctx, {}, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lohi), _mm_castsi128_ps(upper), "
-        "_MM_SHUFFLE(2,0,2,0)))); }}",
+        "_MM_SHUFFLE(2,0,2,0)))); }}"),
         i.rs, i.rt, accumulator, lanes, i.rd);
 }
 
@@ -219,38 +220,38 @@ std::string halfwordMultiply(const Instruction& i, Accumulate mode) {
 // words 0 and 1 are LO word 0 and HI word 0, and all four fill rd. HI/LO word 1 stays.
 std::string horizontalMultiply(const Instruction& i, bool subtract) {
     const std::string sums =
-        subtract ? fmt::format("{{ __m128i a = GPR_VEC(ctx, {}); __m128i b = GPR_VEC(ctx, {}); \n"
+        subtract ? fmt::format(FMT_COMPILE("{{ __m128i a = GPR_VEC(ctx, {}); __m128i b = GPR_VEC(ctx, {}); \n"
                                "   __m128i odd = _mm_madd_epi16(_mm_and_si128(a, _mm_set1_epi32((int32_t)0xFFFF0000u)), "
                                "b); \n"
                                "   __m128i even = _mm_madd_epi16(_mm_and_si128(a, _mm_set1_epi32(0x0000FFFF)), b); \n"
-                               "   __m128i sums = _mm_sub_epi32(odd, even); \n",
+                               "   __m128i sums = _mm_sub_epi32(odd, even); \n"),
                                i.rs, i.rt)
-                 : fmt::format("{{ __m128i sums = _mm_madd_epi16(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n", i.rs,
+                 : fmt::format(FMT_COMPILE("{{ __m128i sums = _mm_madd_epi16(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n"), i.rs,
                                i.rt);
     return sums +
-           fmt::format("   ctx->lo = (ctx->lo & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_cvtsi128_si32(sums); \n"
+           fmt::format(FMT_COMPILE("   ctx->lo = (ctx->lo & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_cvtsi128_si32(sums); \n"
                        "   ctx->hi = (ctx->hi & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 1); \n"
-                       "   SET_GPR_VEC(ctx, {}, sums); }}",
+                       "   SET_GPR_VEC(ctx, {}, sums); }}"),
                        i.rd);
 }
 
 std::string wordDivide(const Instruction& i) {
     return fmt::format(
-        "{{ int32_t rs0 = GPR_S32(ctx, {}); int32_t rt0 = GPR_S32(ctx, {}); \n"
+        FMT_COMPILE("{{ int32_t rs0 = GPR_S32(ctx, {}); int32_t rt0 = GPR_S32(ctx, {}); \n"
         "   if (rt0 != 0) {{ \n"
         "       if (rt0 == -1 && rs0 == INT32_MIN) {{ ctx->lo = Ps2SignExt32ToU64(INT32_MIN); ctx->hi = 0; }} \n"
         "       else {{ ctx->lo = Ps2SignExt32ToU64(rs0 / rt0); ctx->hi = Ps2SignExt32ToU64(rs0 % rt0); }} \n"
         "   }} else {{ ctx->lo = (rs0 < 0) ? 1 : -1; ctx->hi = Ps2SignExt32ToU64(rs0); }} \n"
-        "   SET_GPR_U32(ctx, {}, ctx->lo); }}",
+        "   SET_GPR_U32(ctx, {}, ctx->lo); }}"),
         i.rs, i.rt, i.rd);
 }
 
 std::string wordDivideUnsigned(const Instruction& i) {
     return fmt::format(
-        "{{ uint32_t rs0 = GPR_U32(ctx, {}); uint32_t rt0 = GPR_U32(ctx, {}); \n"
+        FMT_COMPILE("{{ uint32_t rs0 = GPR_U32(ctx, {}); uint32_t rt0 = GPR_U32(ctx, {}); \n"
         "   if (rt0 != 0) {{ ctx->lo = Ps2SignExt32ToU64(rs0 / rt0); ctx->hi = Ps2SignExt32ToU64(rs0 % rt0); }} \n"
         "   else {{ ctx->lo = 0xFFFFFFFFFFFFFFFFull; ctx->hi = Ps2SignExt32ToU64(rs0); }} \n"
-        "   SET_GPR_U32(ctx, {}, ctx->lo); }}",
+        "   SET_GPR_U32(ctx, {}, ctx->lo); }}"),
         i.rs, i.rt, i.rd);
 }
 
@@ -258,7 +259,7 @@ std::string wordDivideUnsigned(const Instruction& i) {
 // fill LO and HI word by word.
 std::string divideByWordZero(const Instruction& i) {
     return fmt::format(
-        "{{\n"
+        FMT_COMPILE("{{\n"
         "    __m128i rsVec = GPR_VEC(ctx, {});\n"
         "    __m128i rtVec = GPR_VEC(ctx, {});\n"
         "    alignas(16) int32_t rsWords[4];\n"
@@ -282,14 +283,14 @@ std::string divideByWordZero(const Instruction& i) {
         "        ctx->hi = ((uint64_t)(uint32_t)rsWords[1] << 32) | (uint32_t)rsWords[0];\n"
         "    }}\n"
         "    SET_GPR_VEC(ctx, {}, _mm_set_epi32(q3, q2, q1, q0));\n"
-        "}}",
+        "}}"),
         i.rs, i.rt, i.rd);
 }
 
 std::string halfwordCopy(const Instruction& i) {
-    return fmt::format("{{ __m128i src = GPR_VEC(ctx, {}); uint16_t l = _mm_extract_epi16(src, 0); uint16_t h = "
+    return fmt::format(FMT_COMPILE("{{ __m128i src = GPR_VEC(ctx, {}); uint16_t l = _mm_extract_epi16(src, 0); uint16_t h = "
                        "_mm_extract_epi16(src, 4); \n"
-                       "   SET_GPR_VEC(ctx, {}, _mm_set_epi16(h,h,h,h, l,l,l,l)); }}",
+                       "   SET_GPR_VEC(ctx, {}, _mm_set_epi16(h,h,h,h, l,l,l,l)); }}"),
                        i.rt, i.rd);
 }
 
@@ -301,10 +302,10 @@ std::string CodeGenerator::translateMmi(const Instruction& i) const {
     case 0x04: return leadingZeros(i);
     case 0x08: return translateMmi0(i);
     case 0x09: return translateMmi2(i);
-    case 0x10: return fmt::format("SET_GPR_U64(ctx, {}, ctx->hi1);", i.rd);
-    case 0x11: return fmt::format("ctx->hi1 = GPR_U64(ctx, {});", i.rs);
-    case 0x12: return fmt::format("SET_GPR_U64(ctx, {}, ctx->lo1);", i.rd);
-    case 0x13: return fmt::format("ctx->lo1 = GPR_U64(ctx, {});", i.rs);
+    case 0x10: return fmt::format(FMT_COMPILE("SET_GPR_U64(ctx, {}, ctx->hi1);"), i.rd);
+    case 0x11: return fmt::format(FMT_COMPILE("ctx->hi1 = GPR_U64(ctx, {});"), i.rs);
+    case 0x12: return fmt::format(FMT_COMPILE("SET_GPR_U64(ctx, {}, ctx->lo1);"), i.rd);
+    case 0x13: return fmt::format(FMT_COMPILE("ctx->lo1 = GPR_U64(ctx, {});"), i.rs);
     case 0x18: case 0x19: return pipelineOneMultiply(i);
     case 0x1A: return pipelineOneDivide(i);
     case 0x1B: return pipelineOneDivideUnsigned(i);
@@ -318,7 +319,7 @@ std::string CodeGenerator::translateMmi(const Instruction& i) const {
     case 0x3C: return immediateShift(i, "_mm_slli_epi32");
     case 0x3E: return immediateShift(i, "_mm_srli_epi32");
     case 0x3F: return immediateShift(i, "_mm_srai_epi32");
-    default: return emitUnhandledInstruction(i, fmt::format("Unhandled MMI instruction: function 0x{:X}", i.function));
+    default: return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled MMI instruction: function 0x{:X}"), i.function));
     }
 }
 
@@ -327,7 +328,7 @@ std::string CodeGenerator::translateMmi0(const Instruction& i) const {
     switch (i.sa) {
     case 0x1E: return extend5551(i);
     case 0x1F: return pack5551(i);
-    default: return emitUnhandledInstruction(i, fmt::format("Unhandled MMI0 instruction: function 0x{:X}", i.sa));
+    default: return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled MMI0 instruction: function 0x{:X}"), i.sa));
     }
 }
 
@@ -339,9 +340,9 @@ std::string CodeGenerator::translateMmi1(const Instruction& i) const {
     case 0x05: return oneSource(i, "PS2_PABSH");
     case 0x1B:
         // The shift comes from the SA register at run time, not from the instruction.
-        return fmt::format("SET_GPR_VEC(ctx, {}, PS2_QFSRV(GPR_VEC(ctx, {}), GPR_VEC(ctx, {}), ctx->sa & 0x7F));",
+        return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, PS2_QFSRV(GPR_VEC(ctx, {}), GPR_VEC(ctx, {}), ctx->sa & 0x7F));"),
                            i.rd, i.rs, i.rt);
-    default: return emitUnhandledInstruction(i, fmt::format("Unhandled MMI1 instruction: function 0x{:X}", i.sa));
+    default: return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled MMI1 instruction: function 0x{:X}"), i.sa));
     }
 }
 
@@ -350,8 +351,8 @@ std::string CodeGenerator::translateMmi2(const Instruction& i) const {
     switch (i.sa) {
     case 0x00: return wordMultiply(i, true, Accumulate::Add);
     case 0x04: return wordMultiply(i, true, Accumulate::Subtract);
-    case 0x08: return fmt::format("SET_GPR_U64(ctx, {}, ctx->hi);", i.rd);
-    case 0x09: return fmt::format("SET_GPR_U64(ctx, {}, ctx->lo);", i.rd);
+    case 0x08: return fmt::format(FMT_COMPILE("SET_GPR_U64(ctx, {}, ctx->hi);"), i.rd);
+    case 0x09: return fmt::format(FMT_COMPILE("SET_GPR_U64(ctx, {}, ctx->lo);"), i.rd);
     case 0x0C: return wordMultiply(i, true, Accumulate::None);
     case 0x0D: return wordDivide(i);
     case 0x10: return halfwordMultiply(i, Accumulate::Add);
@@ -361,14 +362,14 @@ std::string CodeGenerator::translateMmi2(const Instruction& i) const {
     case 0x1A: return halfwordShuffle(i, "3,0,1,2"); // PEXEH: halfwords 0 and 2 trade places
     case 0x1B:
         // PREVH reverses the halfwords of each doubleword.
-        return fmt::format("{{ __m128i mask = _mm_setr_epi8(6,7, 4,5, 2,3, 0,1, 14,15, 12,13, 10,11, 8,9); "
-                           "SET_GPR_VEC(ctx, {}, PS2_SHUFFLE_EPI8(GPR_VEC(ctx, {}), mask)); }}",
+        return fmt::format(FMT_COMPILE("{{ __m128i mask = _mm_setr_epi8(6,7, 4,5, 2,3, 0,1, 14,15, 12,13, 10,11, 8,9); "
+                           "SET_GPR_VEC(ctx, {}, PS2_SHUFFLE_EPI8(GPR_VEC(ctx, {}), mask)); }}"),
                            i.rd, i.rt);
     case 0x1C: return halfwordMultiply(i, Accumulate::None);
     case 0x1D: return divideByWordZero(i);
     case 0x1E: return oneSource(i, "PS2_PEXEW");
     case 0x1F: return wordShuffle(i, "3,0,2,1"); // PROT3W: word 3 stays
-    default: return emitUnhandledInstruction(i, fmt::format("Unhandled MMI2 instruction: function 0x{:X}", i.sa));
+    default: return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled MMI2 instruction: function 0x{:X}"), i.sa));
     }
 }
 
@@ -376,29 +377,29 @@ std::string CodeGenerator::translateMmi3(const Instruction& i) const {
     if (const char* name = kMmi3Pairs[i.sa & 31]) return twoSource(i, name);
     switch (i.sa) {
     case 0x00: return wordMultiply(i, false, Accumulate::Add);
-    case 0x08: return fmt::format("ctx->hi = GPR_U64(ctx, {});", i.rs);
-    case 0x09: return fmt::format("ctx->lo = GPR_U64(ctx, {});", i.rs);
+    case 0x08: return fmt::format(FMT_COMPILE("ctx->hi = GPR_U64(ctx, {});"), i.rs);
+    case 0x09: return fmt::format(FMT_COMPILE("ctx->lo = GPR_U64(ctx, {});"), i.rs);
     case 0x0C: return wordMultiply(i, false, Accumulate::None);
     case 0x0D: return wordDivideUnsigned(i);
     case 0x1A: return halfwordShuffle(i, "3,1,2,0"); // PEXCH: halfwords 1 and 2 trade places
     case 0x1B: return halfwordCopy(i);
     case 0x1E: return wordShuffle(i, "3,1,2,0"); // PEXCW: words 1 and 2 trade places
-    default: return emitUnhandledInstruction(i, fmt::format("Unhandled MMI3 instruction: function 0x{:X}", i.sa));
+    default: return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled MMI3 instruction: function 0x{:X}"), i.sa));
     }
 }
 
 std::string CodeGenerator::translatePmfhl(const Instruction& i) const {
     static const char* const kForms[] = {"LW", "UW", "SLW", "LH", "SH"};
-    if (i.sa < 5) return fmt::format("SET_GPR_VEC(ctx, {}, PS2_PMFHL_{}(ctx->hi, ctx->lo));", i.rd, kForms[i.sa]);
-    return emitUnhandledInstruction(i, fmt::format("Unhandled PMFHL instruction: function 0x{:X}", i.sa));
+    if (i.sa < 5) return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, PS2_PMFHL_{}(ctx->hi, ctx->lo));"), i.rd, kForms[i.sa]);
+    return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled PMFHL instruction: function 0x{:X}"), i.sa));
 }
 
 std::string CodeGenerator::translatePmthl(const Instruction& i) const {
     if (i.sa == 0)
-        return fmt::format("{{ __m128i val = GPR_VEC(ctx, {}); ctx->lo = _mm_extract_epi32(val, 0); ctx->hi = "
-                           "_mm_extract_epi32(val, 1); }}",
+        return fmt::format(FMT_COMPILE("{{ __m128i val = GPR_VEC(ctx, {}); ctx->lo = _mm_extract_epi32(val, 0); ctx->hi = "
+                           "_mm_extract_epi32(val, 1); }}"),
                            i.rs);
-    return emitUnhandledInstruction(i, fmt::format("Unhandled PMTHL instruction: function 0x{:X}", i.sa));
+    return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled PMTHL instruction: function 0x{:X}"), i.sa));
 }
 
 } // namespace quomp
