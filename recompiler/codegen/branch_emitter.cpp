@@ -6,10 +6,11 @@
 #include "frontend/r5900_decoder.h"
 #include "frontend/runtime_names.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <sstream>
+#include <iterator>
 #include <string_view>
 
 namespace quomp {
@@ -44,22 +45,22 @@ std::string branchCondition(const Instruction& in) {
     switch (in.opcode) {
     case 4:
     case 20:
-        return fmt::format("GPR_U64(ctx, {}) == GPR_U64(ctx, {})", in.rs, in.rt);
+        return fmt::format(FMT_COMPILE("GPR_U64(ctx, {}) == GPR_U64(ctx, {})"), in.rs, in.rt);
     case 5:
     case 21:
-        return fmt::format("GPR_U64(ctx, {}) != GPR_U64(ctx, {})", in.rs, in.rt);
+        return fmt::format(FMT_COMPILE("GPR_U64(ctx, {}) != GPR_U64(ctx, {})"), in.rs, in.rt);
     case 6:
     case 22:
-        return fmt::format("GPR_S64(ctx, {}) <= 0", in.rs);
+        return fmt::format(FMT_COMPILE("GPR_S64(ctx, {}) <= 0"), in.rs);
     case 7:
     case 23:
-        return fmt::format("GPR_S64(ctx, {}) > 0", in.rs);
+        return fmt::format(FMT_COMPILE("GPR_S64(ctx, {}) > 0"), in.rs);
     case kOpRegimm:
         switch (in.rt) {
         case 0: case 2: case 16: case 18:
-            return fmt::format("GPR_S64(ctx, {}) < 0", in.rs);
+            return fmt::format(FMT_COMPILE("GPR_S64(ctx, {}) < 0"), in.rs);
         case 1: case 3: case 17: case 19:
-            return fmt::format("GPR_S64(ctx, {}) >= 0", in.rs);
+            return fmt::format(FMT_COMPILE("GPR_S64(ctx, {}) >= 0"), in.rs);
         default:
             return "false";
         }
@@ -73,6 +74,22 @@ std::string branchCondition(const Instruction& in) {
         return "false";
     }
 }
+
+// The branch text grows in many small pieces; appending them to one string costs far less than a
+// string stream, which shows when every branch of a large program goes through here.
+struct BranchText {
+    std::string text;
+
+    BranchText& operator<<(std::string_view piece) {
+        text.append(piece);
+        return *this;
+    }
+    BranchText& operator<<(uint32_t value) {
+        fmt::format_to(end(), FMT_COMPILE("{}"), value);
+        return *this;
+    }
+    std::back_insert_iterator<std::string> end() { return std::back_inserter(text); }
+};
 
 class BranchEmitter {
 public:
@@ -108,12 +125,12 @@ private:
     const FunctionAnalysis& analysis;
     const std::string delaySlotText;
     const uint32_t b, d, r; // branch, delay slot, return address
-    std::ostringstream out;
+    BranchText out;
 };
 
 std::string BranchEmitter::emit() {
     emitDelaySlotEntry();
-    out << fmt::format("    ctx->pc = 0x{:X}u;\n", b);
+    fmt::format_to(out.end(), FMT_COMPILE("    ctx->pc = 0x{:X}u;\n"), b);
     if (branch.opcode == kOpJ || branch.opcode == kOpJal) {
         emitJump();
     } else if (isJr(branch) || isJalr(branch)) {
@@ -124,30 +141,30 @@ std::string BranchEmitter::emit() {
         out << kIndent4 << generator.translateInstruction(branch) << "\n";
         emitDelaySlot(kIndent4);
     }
-    if (isLabel(d) && !isLabel(r)) out << fmt::format("label_fallthrough_0x{:x}:\n", b);
-    out << fmt::format("    ctx->pc = 0x{:X}u;\n", r);
-    return out.str();
+    if (isLabel(d) && !isLabel(r)) fmt::format_to(out.end(), FMT_COMPILE("label_fallthrough_0x{:x}:\n"), b);
+    fmt::format_to(out.end(), FMT_COMPILE("    ctx->pc = 0x{:X}u;\n"), r);
+    return std::move(out.text);
 }
 
 // Entering the function at the delay slot: the function emitter puts the slot's label in front
 // of this text, so control arrives here with ctx->pc equal to the slot's address.
 void BranchEmitter::emitDelaySlotEntry() {
     if (!isLabel(d)) return;
-    out << fmt::format("    if (ctx->pc == 0x{:X}u) {{\n", d);
+    fmt::format_to(out.end(), FMT_COMPILE("    if (ctx->pc == 0x{:X}u) {{\n"), d);
     emitDelaySlot(kIndent8);
-    out << fmt::format("        ctx->pc = 0x{:X}u;\n", r);
+    fmt::format_to(out.end(), FMT_COMPILE("        ctx->pc = 0x{:X}u;\n"), r);
     if (isLabel(r))
-        out << fmt::format("        goto label_{:x};\n", r);
+        fmt::format_to(out.end(), FMT_COMPILE("        goto label_{:x};\n"), r);
     else
-        out << fmt::format("        goto label_fallthrough_0x{:x};\n", b);
+        fmt::format_to(out.end(), FMT_COMPILE("        goto label_fallthrough_0x{:x};\n"), b);
     out << "    }\n";
 }
 
 void BranchEmitter::emitDelaySlot(std::string_view indent) {
     if (delaySlotText.empty() && isNoOp(delaySlot)) return;
-    out << fmt::format("{}ctx->pc = 0x{:X}u;\n", indent, d);
-    out << fmt::format("{}ctx->in_delay_slot = true;\n", indent);
-    out << fmt::format("{}ctx->branch_pc = 0x{:X}u;\n", indent, b);
+    fmt::format_to(out.end(), FMT_COMPILE("{}ctx->pc = 0x{:X}u;\n"), indent, d);
+    fmt::format_to(out.end(), FMT_COMPILE("{}ctx->in_delay_slot = true;\n"), indent);
+    fmt::format_to(out.end(), FMT_COMPILE("{}ctx->branch_pc = 0x{:X}u;\n"), indent, b);
     const std::string statement = delaySlotStatement();
     std::string_view rest = statement;
     while (!rest.empty()) {
@@ -157,7 +174,7 @@ void BranchEmitter::emitDelaySlot(std::string_view indent) {
         if (cut == std::string_view::npos) break;
         rest.remove_prefix(cut + 1);
     }
-    out << fmt::format("{}ctx->in_delay_slot = false;\n", indent);
+    fmt::format_to(out.end(), FMT_COMPILE("{}ctx->in_delay_slot = false;\n"), indent);
 }
 
 std::string BranchEmitter::delaySlotStatement() const {
@@ -165,7 +182,7 @@ std::string BranchEmitter::delaySlotStatement() const {
     if (isNoOp(delaySlot)) return {};
     std::string text;
     if (emitComments) {
-        text = fmt::format("// 0x{:x}: 0x{:x}", delaySlot.address, delaySlot.raw);
+        text = fmt::format(FMT_COMPILE("// 0x{:x}: 0x{:x}"), delaySlot.address, delaySlot.raw);
         const std::string disassembly = instructionText(delaySlot);
         if (!disassembly.empty()) text += "  " + disassembly;
         text += " (Delay Slot)\n";
@@ -175,7 +192,7 @@ std::string BranchEmitter::delaySlotStatement() const {
 
 void BranchEmitter::emitConditionalBranch() {
     const bool likely = isLikely(branch);
-    const std::string taken = fmt::format("branch_taken_0x{:x}", b);
+    const std::string taken = fmt::format(FMT_COMPILE("branch_taken_0x{:x}"), b);
     const uint32_t target = b + 4 + uint32_t(branch.simmediate) * 4u;
     // The processor writes the link register of every linking form, likely ones included,
     // whether or not the branch is taken; only the delay slot of a likely branch is nullified.
@@ -183,7 +200,7 @@ void BranchEmitter::emitConditionalBranch() {
 
     out << "    {\n";
     out << "        const bool " << taken << " = (" << branchCondition(branch) << ");\n";
-    if (links) out << fmt::format("        SET_GPR_U32(ctx, 31, 0x{:X}u);\n", r);
+    if (links) fmt::format_to(out.end(), FMT_COMPILE("        SET_GPR_U32(ctx, 31, 0x{:X}u);\n"), r);
     if (likely) {
         out << "        if (" << taken << ") {\n";
         emitDelaySlot(kIndent12);
@@ -194,7 +211,7 @@ void BranchEmitter::emitConditionalBranch() {
     if (isLabel(target)) {
         emitGotoLabel(target, kIndent12);
     } else {
-        out << fmt::format("            ctx->pc = 0x{:X}u;\n", target);
+        fmt::format_to(out.end(), FMT_COMPILE("            ctx->pc = 0x{:X}u;\n"), target);
         out << "            return;\n";
     }
     out << "        }\n";
@@ -202,32 +219,32 @@ void BranchEmitter::emitConditionalBranch() {
 }
 
 void BranchEmitter::emitGotoLabel(uint32_t target, std::string_view indent) {
-    out << fmt::format("{}ctx->pc = 0x{:X}u;\n", indent, target);
+    fmt::format_to(out.end(), FMT_COMPILE("{}ctx->pc = 0x{:X}u;\n"), indent, target);
     if (target <= b && branch.opcode != kOpJal && !isJalr(branch)) {
         // A due checkpoint leaves with ctx->pc already at the target, so the runtime resumes there.
-        out << fmt::format("{}if (runtime->eeCheckpointDue()) {{\n", indent);
-        out << fmt::format("{}    return;\n", indent);
-        out << fmt::format("{}}}\n", indent);
+        fmt::format_to(out.end(), FMT_COMPILE("{}if (runtime->eeCheckpointDue()) {{\n"), indent);
+        fmt::format_to(out.end(), FMT_COMPILE("{}    return;\n"), indent);
+        fmt::format_to(out.end(), FMT_COMPILE("{}}}\n"), indent);
     }
-    out << fmt::format("{}goto label_{:x};\n", indent, target);
+    fmt::format_to(out.end(), FMT_COMPILE("{}goto label_{:x};\n"), indent, target);
 }
 
 void BranchEmitter::emitJump() {
     const bool isCall = branch.opcode == kOpJal;
-    if (isCall) out << fmt::format("    SET_GPR_U32(ctx, 31, 0x{:X}u);\n", r);
+    if (isCall) fmt::format_to(out.end(), FMT_COMPILE("    SET_GPR_U32(ctx, 31, 0x{:X}u);\n"), r);
     emitDelaySlot(kIndent4);
     const uint32_t target = ((b + 4) & 0xF0000000u) | (branch.target << 2);
     if (isLabel(target)) {
         emitGotoLabel(target, kIndent4);
         return;
     }
-    out << fmt::format("    ctx->pc = 0x{:X}u;\n", target);
+    fmt::format_to(out.end(), FMT_COMPILE("    ctx->pc = 0x{:X}u;\n"), target);
     if (isCall && emitRuntimeCall()) return;
     // A jump to another function is handed to the runtime like every other jump. Calling the
     // target directly would nest one host frame per guest sibling call, and a long chain of
     // them overflows the host stack wherever the host compiler does not turn the call into a
     // jump (unoptimised and sanitizer builds).
-    emitDispatch(fmt::format("0x{:X}u", target), b, isCall ? r : 0, isCall ? "DirectCall" : "DirectJump",
+    emitDispatch(fmt::format(FMT_COMPILE("0x{:X}u"), target), b, isCall ? r : 0, isCall ? "DirectCall" : "DirectJump",
                  isCall ? "JAL" : "J", kIndent4);
 }
 
@@ -243,10 +260,10 @@ bool BranchEmitter::emitRuntimeCall() {
     }
     if (handler.empty()) return false;
     out << "    {\n";
-    out << fmt::format("{}    ctx->pc = 0x{:X}u;\n", kIndent4, r);
+    fmt::format_to(out.end(), FMT_COMPILE("{}    ctx->pc = 0x{:X}u;\n"), kIndent4, r);
     out << kIndent4 << kIndent4 << family << handler << "(rdram, ctx, runtime);\n";
     out << "    }\n";
-    out << fmt::format("{}if (ctx->pc != 0x{:X}u) {{ return; }}\n", kIndent4, r);
+    fmt::format_to(out.end(), FMT_COMPILE("{}if (ctx->pc != 0x{:X}u) {{ return; }}\n"), kIndent4, r);
     return true;
 }
 
@@ -264,13 +281,13 @@ void BranchEmitter::emitJumpRegister() {
     out << "    {\n";
     out << "        const uint32_t jumpTarget = GPR_U32(ctx, " << branch.rs << ");\n";
     if (isJalr(branch) && branch.rd != 0)
-        out << fmt::format("        SET_GPR_U32(ctx, {}, 0x{:X}u);\n", branch.rd, r);
+        fmt::format_to(out.end(), FMT_COMPILE("        SET_GPR_U32(ctx, {}, 0x{:X}u);\n"), branch.rd, r);
     emitDelaySlot(kIndent8);
     out << "        ctx->pc = jumpTarget;\n";
     if (const std::vector<uint32_t> targets = jumpTableTargetsFor(); !targets.empty()) {
         out << "        switch (jumpTarget) {\n";
         for (uint32_t target : targets)
-            out << fmt::format("            case 0x{:X}u: goto label_{:x};\n", target, target);
+            fmt::format_to(out.end(), FMT_COMPILE("            case 0x{:X}u: goto label_{:x};\n"), target, target);
         out << "            default: break;\n";
         out << "        }\n";
     }
@@ -288,8 +305,8 @@ void BranchEmitter::emitReturnOrIndirectJump(std::string_view targetText, std::s
     }
     out << indent << "#if defined(TAVX_STRICT_RETURN_DIAGNOSTICS) && TAVX_STRICT_RETURN_DIAGNOSTICS\n";
     out << indent
-        << fmt::format("(void)runtime->dispatchGuestBranch(rdram, ctx, {}, 0x{:X}u, 0u, "
-                       "PS2Runtime::GuestBranchKind::Return, \"JR $ra\");\n",
+        << fmt::format(FMT_COMPILE("(void)runtime->dispatchGuestBranch(rdram, ctx, {}, 0x{:X}u, 0u, "
+                       "PS2Runtime::GuestBranchKind::Return, \"JR $ra\");\n"),
                        targetText, b);
     out << indent << "return;\n";
     out << indent << "#else\n";
@@ -300,11 +317,11 @@ void BranchEmitter::emitReturnOrIndirectJump(std::string_view targetText, std::s
 
 void BranchEmitter::emitDispatch(std::string_view targetText, uint32_t pc, uint32_t returnAddress,
                                  std::string_view kind, std::string_view mnemonic, std::string_view indent) {
-    out << fmt::format("{}if (!runtime->dispatchGuestBranch(rdram, ctx, {}, 0x{:X}u, 0x{:X}u, "
-                       "PS2Runtime::GuestBranchKind::{}, \"{}\")) {{\n",
+    fmt::format_to(out.end(), FMT_COMPILE("{}if (!runtime->dispatchGuestBranch(rdram, ctx, {}, 0x{:X}u, 0x{:X}u, "
+                       "PS2Runtime::GuestBranchKind::{}, \"{}\")) {{\n"),
                        indent, targetText, pc, returnAddress, kind, mnemonic);
-    out << fmt::format("{}    return;\n", indent);
-    out << fmt::format("{}}}\n", indent);
+    fmt::format_to(out.end(), FMT_COMPILE("{}    return;\n"), indent);
+    fmt::format_to(out.end(), FMT_COMPILE("{}}}\n"), indent);
 }
 
 } // namespace
