@@ -23,7 +23,7 @@ namespace {
 constexpr size_t kBytesPerInstruction = 192;
 
 void appendCommentLine(std::string& out, const Instruction& in) {
-    fmt::format_to(std::back_inserter(out), "    // 0x{:x}: 0x{:x}", in.address, in.raw);
+    fmt::format_to(std::back_inserter(out), FMT_COMPILE("    // 0x{:x}: 0x{:x}"), in.address, in.raw);
     // The stored text is used in place; only low-memory records are disassembled again.
     std::string fresh;
     const std::string& text = in.disassembly.empty() ? (fresh = instructionText(in)) : in.disassembly;
