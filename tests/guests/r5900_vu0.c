@@ -1,7 +1,7 @@
 /* difftest: r5900
  * VU0 macro instructions issued from the EE: vector arithmetic with destination masks and
  * broadcasts, the accumulator, conversions, and Q from VDIV and VSQRT (the outer product is in
- * pending/r5900_vu0_outer_product.c).
+ * r5900_vu0_outer_product.c).
  * Values stay exact in single precision. Built natively, the C beside each block gives the
  * expected lanes. */
 #include "tinylibc.h"

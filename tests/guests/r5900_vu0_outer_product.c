@@ -1,6 +1,7 @@
 /* difftest: r5900
  * The VU0 outer-product pair: VOPMULA puts (fs.y*ft.z, fs.z*ft.x, fs.x*ft.y) into ACC and VOPMSUB
- * subtracts (fs.z*ft.y, fs.x*ft.z, fs.y*ft.x), which together give the cross product fs x ft.
+ * subtracts the same lane products of its own operands. Given the operands swapped, it subtracts
+ * (y.y*x.z, y.z*x.x, y.x*x.y), so the pair gives the cross product x times y.
  * Built natively, the C gives the expected lanes. */
 #include "tinylibc.h"
 
@@ -15,7 +16,7 @@ static const vec c = {{100.0f, 200.0f, 300.0f, 400.0f}};
 __attribute__((noinline)) static void cross(const vec* x, const vec* y, vec* r) {
 #ifdef __mips__
     __asm__ volatile("lqc2 $vf1, 0(%0)\n\tlqc2 $vf2, 0(%1)\n\tlqc2 $vf3, 0(%2)\n\t"
-                     "vopmula.xyz $ACC, $vf1, $vf2\n\tvopmsub.xyz $vf3, $vf1, $vf2\n\tsqc2 $vf3, 0(%3)"
+                     "vopmula.xyz $ACC, $vf1, $vf2\n\tvopmsub.xyz $vf3, $vf2, $vf1\n\tsqc2 $vf3, 0(%3)"
                      : : "r"(x), "r"(y), "r"(&c), "r"(r) : "memory");
 #else
     const float* p = x->v;
