@@ -51,7 +51,12 @@ public:
                              const std::vector<Function>* allFunctions, const OwnerIndex* prepared);
 
 private:
-    bool inside(uint32_t x) const { return x >= start && x < end && addresses.count(x) != 0; }
+    bool inside(uint32_t x) const {
+        if (x < start || x >= end) return false;
+        if (!consecutive) return addresses.count(x) != 0;
+        const uint64_t offset = uint64_t(x) - first;
+        return x >= first && offset % 4 == 0 && offset / 4 < count;
+    }
     void addLabel(uint32_t x) { result.labels.insert(x); }
     void addEntryPointLabel(uint32_t x);
     void noteExternalTarget(uint32_t x);
@@ -68,6 +73,11 @@ private:
 
     // State of the current run.
     uint32_t start = 0, end = 0;
+    // Decoded lists are consecutive words in address order: membership is then arithmetic over
+    // [first, first + 4 * count). Any other list keeps its addresses in a set.
+    bool consecutive = false;
+    uint32_t first = 0;
+    uint64_t count = 0;
     std::unordered_set<uint32_t> addresses;
     const std::vector<Function>* all = nullptr;
     const OwnerIndex* owners = nullptr;
@@ -245,13 +255,19 @@ FunctionAnalysis FunctionAnalyzer::analyze(const Function& function, const std::
     ownIndex.reset();
     result = FunctionAnalysis{};
     addresses.clear();
-    addresses.reserve(instructions.size());
+    consecutive = true;
+    for (size_t k = 1; k < instructions.size() && consecutive; ++k)
+        consecutive = uint64_t(instructions[k].address) == uint64_t(instructions[k - 1].address) + 4;
+    first = instructions.empty() ? 0 : instructions.front().address;
+    count = instructions.size();
+    if (!consecutive) {
+        addresses.reserve(instructions.size());
+        for (const Instruction& in : instructions) addresses.insert(in.address);
+    }
 
     std::vector<uint32_t> indirectJumps;
-    for (const Instruction& in : instructions) {
-        addresses.insert(in.address);
+    for (const Instruction& in : instructions)
         if (isIndirectJump(in)) indirectJumps.push_back(in.address);
-    }
 
     scanBranches(instructions);
 
@@ -260,12 +276,18 @@ FunctionAnalysis FunctionAnalyzer::analyze(const Function& function, const std::
         if (!resolveIndirectJump(instructions, jump)) unresolved = true;
 
     if (unresolved) {
-        if (diagnostics) diagnostics->reportUnresolvedIndirectJump(function.name, indirectJumps, addresses.size());
-        for (uint32_t x : addresses)
+        const size_t distinct = consecutive ? instructions.size() : addresses.size();
+        if (diagnostics) diagnostics->reportUnresolvedIndirectJump(function.name, indirectJumps, distinct);
+        auto promote = [&](uint32_t x) {
             if (x >= start && x < end) {
                 result.labels.insert(x);
                 result.fallbackEntryPoints.insert(x);
             }
+        };
+        if (consecutive)
+            for (const Instruction& in : instructions) promote(in.address);
+        else
+            for (uint32_t x : addresses) promote(x);
     }
     return std::move(result);
 }
