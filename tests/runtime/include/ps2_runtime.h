@@ -121,8 +121,13 @@ public:
     void handleTLBP(uint8_t* rdram, R5900Context* ctx);
     void clearLLBit(R5900Context* ctx);
 
+    // Returns and jumps only hand the target to the top loop; inline, they cost a store.
     bool dispatchGuestBranch(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc,
-                             uint32_t returnAddress, GuestBranchKind kind, const char* mnemonic);
+                             uint32_t returnAddress, GuestBranchKind kind, const char* mnemonic) {
+        ctx->pc = target;
+        if (kind != GuestBranchKind::DirectCall && kind != GuestBranchKind::IndirectCall) return false;
+        return runNestedCall(rdram, ctx, target, branchPc, returnAddress, mnemonic);
+    }
     // Inline because generated loops ask on every backward branch; the answer never touches
     // guest state, which lets the compiler keep guest registers in host registers across it.
     bool eeCheckpointDue() {
@@ -136,6 +141,9 @@ public:
                                  uint32_t gifCtrl, uint32_t dmaChcr);
 
 private:
+    bool runNestedCall(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc, uint32_t returnAddress,
+                       const char* mnemonic);
+
     bkw_runtime_detail::RuntimeState* state;
     uint32_t checkpointQueries = 0;
     uint32_t checkpointPeriod = 0; // 0: never, 1: always, N: every Nth query

@@ -10,19 +10,25 @@ namespace bkw_runtime_detail {
 
 constexpr uint32_t kMainRamBytes = 32u << 20;
 
+// Register 0 reads as a constant, so the compiler folds the many "x | $zero" and "$zero + imm"
+// forms of the generated text; its storage stays zero because every write to it is discarded.
+// The 128-bit forms are plain unaligned loads and stores of the two halves, which the compiler
+// can forward to and from the 64-bit accesses of the same register.
 struct GprAccess {
-    static uint64_t low(const R5900Context* ctx, int reg) { return ctx->gprs[reg & 31].low; }
+    static uint64_t low(const R5900Context* ctx, int reg) {
+        if ((reg & 31) == 0) return 0;
+        return ctx->gprs[reg & 31].low;
+    }
     static __m128i vec(const R5900Context* ctx, int reg) {
-        const auto& g = ctx->gprs[reg & 31];
-        return _mm_set_epi64x(static_cast<long long>(g.high), static_cast<long long>(g.low));
+        if ((reg & 31) == 0) return _mm_setzero_si128();
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&ctx->gprs[reg & 31]));
     }
     static void setLow(R5900Context* ctx, int reg, uint64_t value) {
         if ((reg & 31) != 0) ctx->gprs[reg & 31].low = value;
     }
     static void setVec(R5900Context* ctx, int reg, __m128i value) {
         if ((reg & 31) == 0) return;
-        ctx->gprs[reg & 31].low = static_cast<uint64_t>(_mm_cvtsi128_si64(value));
-        ctx->gprs[reg & 31].high = static_cast<uint64_t>(_mm_extract_epi64(value, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&ctx->gprs[reg & 31]), value);
     }
 };
 
@@ -43,15 +49,18 @@ inline void setGprVec(R5900Context* ctx, int reg, __m128i value) { GprAccess::se
 // Main RAM and the segment windows that mirror it: 0x00000000, 0x20000000 and 0x30000000 in
 // the user segment, and the cached and uncached kernel windows at 0x80000000 and 0xA0000000.
 inline bool mainRamOffset(uint32_t address, uint32_t bytes, uint32_t& offset) {
-    if (address < kMainRamBytes) {
+    // Nearly every access the guest makes lands in the first window; one unsigned compare
+    // settles it.
+    if (__builtin_expect(address <= kMainRamBytes - bytes, 1)) {
         offset = address;
-    } else {
-        const uint32_t segment = address >> 28;
-        if (segment == 0x2 || segment == 0x3) offset = address & 0x0FFFFFFFu;
-        else if (segment >= 0x8 && segment <= 0xB) offset = address & 0x1FFFFFFFu;
-        else return false;
-        if (offset >= kMainRamBytes) return false;
+        return true;
     }
+    if (address < kMainRamBytes) return false;
+    const uint32_t segment = address >> 28;
+    if (segment == 0x2 || segment == 0x3) offset = address & 0x0FFFFFFFu;
+    else if (segment >= 0x8 && segment <= 0xB) offset = address & 0x1FFFFFFFu;
+    else return false;
+    if (offset >= kMainRamBytes) return false;
     return offset <= kMainRamBytes - bytes;
 }
 
@@ -124,13 +133,13 @@ inline void write128(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime, uin
 template <typename T> inline T fastRead(const uint8_t* rdram, uint32_t address, const char* macroName) {
     if constexpr (sizeof(T) == 16) address &= ~15u;
     uint32_t offset;
-    if (!mainRamOffset(address, sizeof(T), offset)) fastAccessOutsideMainRam(macroName, address);
+    if (__builtin_expect(!mainRamOffset(address, sizeof(T), offset), 0)) fastAccessOutsideMainRam(macroName, address);
     return loadRam<T>(rdram, offset);
 }
 template <typename T> inline void fastWrite(uint8_t* rdram, uint32_t address, T value, const char* macroName) {
     if constexpr (sizeof(T) == 16) address &= ~15u;
     uint32_t offset;
-    if (!mainRamOffset(address, sizeof(T), offset)) fastAccessOutsideMainRam(macroName, address);
+    if (__builtin_expect(!mainRamOffset(address, sizeof(T), offset), 0)) fastAccessOutsideMainRam(macroName, address);
     storeRam(rdram, offset, value);
 }
 

@@ -124,10 +124,8 @@ void PS2Runtime::handleTLBWR(uint8_t*, R5900Context* ctx) { fault(fmt::format("T
 void PS2Runtime::handleTLBP(uint8_t*, R5900Context* ctx) { fault(fmt::format("TLBP at pc {}", hex(ctx->pc))); }
 void PS2Runtime::clearLLBit(R5900Context* ctx) { ctx->llbit = 0; }
 
-bool PS2Runtime::dispatchGuestBranch(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc,
-                                     uint32_t returnAddress, GuestBranchKind kind, const char* mnemonic) {
-    ctx->pc = target;
-    if (kind != GuestBranchKind::DirectCall && kind != GuestBranchKind::IndirectCall) return false;
+bool PS2Runtime::runNestedCall(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc,
+                               uint32_t returnAddress, const char* mnemonic) {
     if (state->callDepth >= state->maxCallDepth) return false;
     const auto& table = state->table;
     const uint32_t slot = (target - table.base) / 4;
