@@ -3,10 +3,12 @@
 // Instruction records for code generator tests, built without the decoder: the bit fields of the
 // word plus the few classification flags the emitter, the tracker and the kick search read.
 
+#include "frontend/function.h"
 #include "frontend/instruction.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quomp::testing {
 
@@ -24,6 +26,16 @@ inline Instruction fields(uint32_t address, uint32_t raw) {
     i.simmediate = static_cast<int16_t>(raw & 0xFFFF);
     i.target = raw & 0x3FFFFFF;
     return i;
+}
+
+// A function the generator is to recompile, covering [start, end).
+inline Function recompiled(std::string name, uint32_t start, uint32_t end) {
+    Function f;
+    f.name = std::move(name);
+    f.start = start;
+    f.end = end;
+    f.isRecompiled = true;
+    return f;
 }
 
 // The classification of the base set, as far as these tests use it.

@@ -1,26 +1,20 @@
 // Every kind of branch text, inside whole generated functions, must compile against the runtime
 // vocabulary, with and without the strict-return switch.
 #include "codegen/code_generator.h"
+#include "codegen_test_support.h"
 #include "control_flow_words.h"
+#include "runtime_compile_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace quomp;
 using namespace quomp::cftest;
+using quomp::testing::recompiled;
 
 namespace {
-
-Function recompiled(std::string name, uint32_t start, uint32_t end) {
-    Function f;
-    f.name = std::move(name);
-    f.start = start;
-    f.end = end;
-    f.isRecompiled = true;
-    return f;
-}
 
 // One function with every conditional form, likely and linking ones, coprocessor branches,
 // jumps and calls in and out, handler calls, a configured jump table, a syscall, a return, and
@@ -78,15 +72,12 @@ std::vector<uint32_t> everyBranchForm() {
 std::vector<uint32_t> promoted() { return {addiu(2, 2, 1), jalr(31, 25), nop(), jr(4), nop(), jr(31), addiu(2, 2, 1)}; }
 
 std::string compile(const std::string& source, const std::string& extra) {
-    const std::string path = std::string(BKW_TEST_BINARY_DIR) + "/control_flow_compile.cpp";
-    std::ofstream(path) << source;
-    const std::string log = path + ".log";
-    const std::string command = std::string(BKW_HOST_CXX) + " -std=c++20 -msse4.1 -fsyntax-only " + extra + " -I" +
-                                BKW_RUNTIME_INCLUDE_DIR + " -I" + BKW_RUNTIME_GENERATED_DIR + " " + path + " > " +
-                                log + " 2>&1";
-    if (std::system(command.c_str()) == 0) return {};
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), {}) + "\n(in " + path + ")";
+    const std::filesystem::path dir = quomp::testing::testWorkFolder("control_flow_compile");
+    const std::filesystem::path path = dir / "control_flow_compile.cpp";
+    quomp::testing::writeFile(path, source);
+    const quomp::testing::CompileResult result = quomp::testing::runRuntimeCompiler(dir, path, "-fsyntax-only " + extra);
+    if (result.status == 0) return {};
+    return result.output + "\n(in " + path.string() + ")";
 }
 
 TEST(ControlFlowCompile, EveryBranchFormCompilesAgainstTheRuntime) {

@@ -2,6 +2,7 @@
 // Hand-assembled guest words for the control-flow tests. The records are filled the way the
 // decoder fills them for these encodings, so the tests do not depend on the decoder itself.
 
+#include "codegen_test_support.h"
 #include "frontend/instruction.h"
 
 #include <cstdint>
@@ -10,18 +11,7 @@
 namespace quomp::cftest {
 
 inline Instruction word(uint32_t address, uint32_t raw) {
-    Instruction in;
-    in.address = address;
-    in.raw = raw;
-    in.opcode = raw >> 26;
-    in.rs = (raw >> 21) & 0x1F;
-    in.rt = (raw >> 16) & 0x1F;
-    in.rd = (raw >> 11) & 0x1F;
-    in.sa = (raw >> 6) & 0x1F;
-    in.function = raw & 0x3F;
-    in.immediate = raw & 0xFFFF;
-    in.simmediate = int16_t(raw & 0xFFFF);
-    in.target = raw & 0x3FFFFFF;
+    Instruction in = testing::fields(address, raw);
     const uint32_t op = in.opcode;
     const bool regimmBranch = op == 1 && (in.rt <= 3 || (in.rt >= 16 && in.rt <= 19));
     const bool copBranch = (op == 16 || op == 17 || op == 18) && in.rs == 8;

@@ -5,67 +5,22 @@
 #include "codegen/code_generator.h"
 #include "codegen/generated_code_contract.h"
 #include "codegen_test_support.h"
+#include "runtime_compile_support.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace quomp {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::classified;
+using testing::recompiled;
+using testing::compileRecompiledFile;
 using testing::fields;
 
-fs::path workFolder() {
-    const fs::path dir = fs::path(BKW_TEST_BINARY_DIR) / "cop_translators_compile" /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    return dir;
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The recompiled-file prologue, the generated headers it names and the function bodies; answers
-// the compiler's status and diagnostics.
-std::pair<int, std::string> compile(const fs::path& dir, const std::vector<std::string>& names,
-                                    const std::string& functions) {
-    std::string header = fmt::format("#ifndef {0}\n#define {0}\n\n", contract::kFunctionHeaderGuard);
-    header += contract::kFunctionHeaderIncludes;
-    header += contract::kFunctionHeaderForwardDeclarations;
-    std::string stubs(contract::kStubHeaderIncludes);
-    for (const std::string& n : names) {
-        header += contract::functionSignature(n) + ";\n";
-        stubs += contract::stubHeaderPrototype(n);
-    }
-    header += "\n#endif\n";
-    writeFile(dir / contract::kFunctionHeaderFile, header);
-    writeFile(dir / contract::kStubHeaderFile, stubs);
-    const fs::path source = dir / "cop.cpp", log = dir / "cop.log";
-    writeFile(source, std::string(contract::kRecompiledFilePrologue) + functions);
-    const std::string command = fmt::format(
-        "'{}' -std=c++20 -msse4.1 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -I '{}' -I '{}' -I '{}' '{}' 2>'{}'", BKW_HOST_CXX,
-        BKW_RUNTIME_INCLUDE_DIR, BKW_RUNTIME_GENERATED_DIR, dir.string(), source.string(), log.string());
-    const int status = std::system(command.c_str());
-    return {status, readFile(log)};
-}
+constexpr const char* kWarningFlags = "-Wall -Wextra -Wno-unused-parameter";
 
 // Every selector value of both coprocessors, with distinct register fields.
 std::vector<uint32_t> everyCopEncoding() {
@@ -79,15 +34,6 @@ std::vector<uint32_t> everyCopEncoding() {
     for (uint32_t format : {2u, 6u})
         for (uint32_t fs = 0; fs < 32; ++fs) words.push_back(0x44000000u | format << 21 | 9u << 16 | fs << 11);
     return words;
-}
-
-Function recompiled(const std::string& name, uint32_t start, uint32_t end) {
-    Function f;
-    f.name = name;
-    f.start = start;
-    f.end = end;
-    f.isRecompiled = true;
-    return f;
 }
 
 TEST(CopTranslatorCompile, EveryEncodingCompilesWithoutWarnings) {
@@ -116,7 +62,9 @@ TEST(CopTranslatorCompile, EveryEncodingCompilesWithoutWarnings) {
     ASSERT_NE(function.find("FPU_ADD_S(ctx->f_acc"), std::string::npos) << function;
     ASSERT_NE(function.find("runtime->clearLLBit(ctx);"), std::string::npos) << function;
 
-    const auto [status, output] = compile(workFolder(), {"every_cop_encoding", "cop_function"}, text + "\n" + function);
+    const auto [status, output] = compileRecompiledFile(testing::testWorkFolder("cop_translators_compile"), "cop",
+                                                        {"every_cop_encoding", "cop_function"},
+                                                        text + "\n" + function, kWarningFlags);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
 }

@@ -15,15 +15,7 @@ namespace quomp {
 namespace {
 
 using testing::classified;
-
-Function function(std::string name, uint32_t start, uint32_t end) {
-    Function f;
-    f.name = std::move(name);
-    f.start = start;
-    f.end = end;
-    f.isRecompiled = true;
-    return f;
-}
+using testing::recompiled;
 
 struct EmitterFixture : ::testing::Test {
     Diagnostics diagnostics;
@@ -55,13 +47,13 @@ TEST_F(EmitterFixture, EmptyFunctionHasHeaderAndStartOnly) {
         "    ctx->pc = 0x100000u;\n"
         "\n"
         "}\n";
-    EXPECT_EQ(generator.generateFunction(function("empty_fn", 0x100000, 0x100000), {}, false), body);
-    EXPECT_EQ(generator.generateFunction(function("empty_fn", 0x100000, 0x100000), {}, true),
+    EXPECT_EQ(generator.generateFunction(recompiled("empty_fn", 0x100000, 0x100000), {}, false), body);
+    EXPECT_EQ(generator.generateFunction(recompiled("empty_fn", 0x100000, 0x100000), {}, true),
               std::string(contract::kRecompiledFilePrologue) + body);
 }
 
 TEST_F(EmitterFixture, UnnamedFunctionIsAnErrorFunc) {
-    std::string text = generator.generateFunction(function("guest", 0xABC0, 0xABC0), {}, false);
+    std::string text = generator.generateFunction(recompiled("guest", 0xABC0, 0xABC0), {}, false);
     EXPECT_NE(text.find("void Errorfunc_abc0(uint8_t* rdram, R5900Context* ctx, PS2Runtime *runtime) {\n"),
               std::string::npos);
     EXPECT_NE(text.find("    PS_LOG_ENTRY(\"Errorfunc_abc0\");\n"), std::string::npos);
@@ -127,9 +119,9 @@ TEST_F(EmitterFixture, WholeFunctionText) {
         "    SET_GPR_S32(ctx, 2, (int32_t)ADD32(GPR_U32(ctx, 0), 1));\n"
         "    ctx->pc = 0x10001cu;\n"
         "}\n";
-    EXPECT_EQ(generator.generateFunction(function("demo", 0x100000, 0x10001C), code, false), expected);
+    EXPECT_EQ(generator.generateFunction(recompiled("demo", 0x100000, 0x10001C), code, false), expected);
     // Only the function being generated changes; a second run gives the same text.
-    EXPECT_EQ(generator.generateFunction(function("demo", 0x100000, 0x10001C), code, false), expected);
+    EXPECT_EQ(generator.generateFunction(recompiled("demo", 0x100000, 0x10001C), code, false), expected);
     EXPECT_TRUE(diagnostics.events().empty());
 }
 
@@ -139,7 +131,7 @@ TEST_F(EmitterFixture, CommentSwitchOffWritesNoCommentLines) {
     const std::vector<Instruction> code = {classified(0x100000, 0x24020001, "addiu      $v0, $zero, 0x1"),
                                            classified(0x100004, 0x03E00008, "jr         $ra"),
                                            classified(0x100008, 0x24030002, "addiu      $v1, $zero, 0x2")};
-    std::string text = generator.generateFunction(function("f", 0x100000, 0x10000C), code, false);
+    std::string text = generator.generateFunction(recompiled("f", 0x100000, 0x10000C), code, false);
     EXPECT_EQ(text.find("// 0x"), std::string::npos) << text;
     // The delay slot is emitted by the branch, never on its own.
     EXPECT_EQ(text.find("    ctx->pc = 0x100008u;\n    SET_GPR_S32"), std::string::npos) << text;
@@ -157,7 +149,7 @@ TEST_F(EmitterFixture, CasesMergeAnalysisAndResumableAddressesInOrder) {
         classified(0x200000, 0x24020001), classified(0x200004, 0x24420001), classified(0x200008, 0x24420001),
         classified(0x20000C, 0x1440FFFE, "bnez       $v0, . + 4 + (-0x2 << 2)"), // back to 0x200008
         classified(0x200010, 0x00000000), classified(0x200014, 0x24030001)};
-    std::string text = generator.generateFunction(function("loop", 0x200000, 0x200018), code, false);
+    std::string text = generator.generateFunction(recompiled("loop", 0x200000, 0x200018), code, false);
     EXPECT_NE(text.find("    switch (ctx->pc) {\n"
                         "        case 0x200004u: goto label_200004;\n"
                         "        case 0x200008u: goto label_200008;\n"
@@ -180,7 +172,7 @@ TEST_F(EmitterFixture, SyntheticDelaySlotIsUsedAndReported) {
     const std::vector<Instruction> code = {classified(0x300000, 0x10000003), // b to 0x300010
                                            classified(0x300010, 0x24020001, "addiu      $v0, $zero, 0x1"),
                                            classified(0x300014, 0x03E00008)};
-    std::string text = generator.generateFunction(function("tail", 0x300000, 0x300018), code, false);
+    std::string text = generator.generateFunction(recompiled("tail", 0x300000, 0x300018), code, false);
     // The instruction after the gap is emitted on its own.
     EXPECT_NE(text.find("    // 0x300010: 0x24020001  addiu      $v0, $zero, 0x1\n    ctx->pc = 0x300010u;\n    SET_GPR_S32(ctx, 2,"),
               std::string::npos)
@@ -203,7 +195,7 @@ TEST_F(EmitterFixture, SyntheticDelaySlotIsUsedAndReported) {
     // A real delay slot is no such event.
     Diagnostics quiet;
     generator.setDiagnostics(&quiet);
-    generator.generateFunction(function("tail", 0x300000, 0x300008),
+    generator.generateFunction(recompiled("tail", 0x300000, 0x300008),
                                {classified(0x300000, 0x03E00008), classified(0x300004, 0)}, false);
     EXPECT_TRUE(quiet.events().empty());
 }
@@ -211,7 +203,7 @@ TEST_F(EmitterFixture, SyntheticDelaySlotIsUsedAndReported) {
 TEST_F(EmitterFixture, GuestNameCannotLeaveItsComment) {
     name(0x100000, "safe_name");
     std::string text =
-        generator.generateFunction(function("evil\nint x = 1; //\r\x01\\", 0x100000, 0x100000), {}, false);
+        generator.generateFunction(recompiled("evil\nint x = 1; //\r\x01\\", 0x100000, 0x100000), {}, false);
     EXPECT_EQ(text.rfind("// Function: evil\\x0aint x = 1; //\\x0d\\x01\\x5c\n", 0), 0u) << text;
     EXPECT_EQ(contract::commentSafeText("plain name_1 (x)"), "plain name_1 (x)");
     EXPECT_EQ(contract::commentSafeText("\x7f\xc3\xa9"), "\\x7f\xc3\xa9");
@@ -219,7 +211,7 @@ TEST_F(EmitterFixture, GuestNameCannotLeaveItsComment) {
 
 TEST_F(EmitterFixture, UnhandledInstructionNamesTheGuestFunction) {
     name(0x100000, "f");
-    std::string text = generator.generateFunction(function("guest_f", 0x100000, 0x100004),
+    std::string text = generator.generateFunction(recompiled("guest_f", 0x100000, 0x100004),
                                                   {classified(0x100000, 0x74000000)}, false);
     EXPECT_NE(text.find("    throw std::runtime_error(\"Unhandled opcode: 0x1D at 0x100000 raw=0x74000000\");\n"),
               std::string::npos);

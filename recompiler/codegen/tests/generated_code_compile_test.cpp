@@ -6,14 +6,12 @@
 #include "codegen/code_generator.h"
 #include "codegen/generated_code_contract.h"
 #include "codegen_test_support.h"
+#include "runtime_compile_support.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,54 +20,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::classified;
+using testing::recompiled;
 
 // One folder per test: CTest runs the tests of this file as parallel processes, and each writes
 // its own generated headers.
 fs::path workDir;
 
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    ASSERT_TRUE(out.good()) << path;
-}
+using testing::CompileResult;
+using testing::readFile;
+using testing::writeFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The two generated headers, declaring the given functions the way the output writer does.
-void writeGeneratedHeaders(const std::vector<std::string>& names) {
-    std::string functions = fmt::format("#ifndef {0}\n#define {0}\n\n", contract::kFunctionHeaderGuard);
-    functions += contract::kFunctionHeaderIncludes;
-    functions += contract::kFunctionHeaderForwardDeclarations;
-    functions += "\n";
-    for (const std::string& n : names) functions += contract::functionSignature(n) + ";\n";
-    functions += "\n#endif\n";
-    writeFile(workDir / contract::kFunctionHeaderFile, functions);
-
-    std::string stubs(contract::kStubHeaderIncludes);
-    for (const std::string& n : names) stubs += contract::stubHeaderPrototype(n);
-    writeFile(workDir / contract::kStubHeaderFile, stubs);
-}
-
-struct CompileResult {
-    int status;
-    std::string output;
-};
+void writeGeneratedHeaders(const std::vector<std::string>& names) { testing::writeGeneratedHeaders(workDir, names); }
 
 // mode: "-fsyntax-only" or "-E"; the output of -E goes to out.
 CompileResult runCompiler(const fs::path& source, const std::string& mode, const std::string& extra = {},
                           const fs::path& out = {}) {
-    const fs::path log = source.string() + ".log";
-    std::string command = fmt::format(
-        "'{}' -std=c++20 -msse4.1 {} {} -I '{}' -I '{}' -I '{}' '{}' {} 2>'{}'", BKW_HOST_CXX, mode, extra,
-        BKW_RUNTIME_INCLUDE_DIR, BKW_RUNTIME_GENERATED_DIR, workDir.string(), source.string(),
-        out.empty() ? std::string(">/dev/null") : fmt::format("-o '{}'", out.string()), log.string());
-    int status = std::system(command.c_str());
-    return {status, readFile(log)};
+    return testing::runRuntimeCompiler(workDir, source, mode + " " + extra, out);
 }
 
 // Representative operands: distinct rs, rt, rd and shift, a negative immediate, and the zero
@@ -97,21 +63,10 @@ std::vector<Instruction> everyBaseEncoding(uint32_t start) {
     return list;
 }
 
-Function recompiled(const std::string& name, uint32_t start, uint32_t end) {
-    Function f;
-    f.name = name;
-    f.start = start;
-    f.end = end;
-    f.isRecompiled = true;
-    return f;
-}
-
 class GeneratedCodeCompile : public ::testing::Test {
 protected:
     void SetUp() override {
-        workDir = fs::path(BKW_TEST_BINARY_DIR) / "generated_code_compile" /
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(workDir);
+        workDir = testing::testWorkFolder("generated_code_compile");
     }
 };
 

@@ -5,35 +5,17 @@
 #include "codegen/code_generator.h"
 #include "codegen/generated_code_contract.h"
 #include "codegen_test_support.h"
+#include "runtime_compile_support.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace quomp {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::fields;
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every function value, every sa value of the classes that select by sa, and the zero
 // destination for the forms that treat it specially.
@@ -58,23 +40,10 @@ TEST(MmiTranslatorCompile, EveryEncodingCompilesWithoutWarnings) {
         body += "    {\n    " + generator.translateInstruction(i) + "\n    }\n";
         address += 4;
     }
-    const fs::path dir = fs::path(BKW_TEST_BINARY_DIR) / "mmi_translators_compile";
-    fs::create_directories(dir);
-    std::string header = fmt::format("#ifndef {0}\n#define {0}\n\n", contract::kFunctionHeaderGuard);
-    header += contract::kFunctionHeaderIncludes;
-    header += contract::kFunctionHeaderForwardDeclarations;
-    header += contract::functionSignature("every_mmi_encoding") + ";\n\n#endif\n";
-    writeFile(dir / contract::kFunctionHeaderFile, header);
-    writeFile(dir / contract::kStubHeaderFile,
-              std::string(contract::kStubHeaderIncludes) + contract::stubHeaderPrototype("every_mmi_encoding"));
-    const fs::path source = dir / "mmi.cpp", log = dir / "mmi.log";
-    writeFile(source, std::string(contract::kRecompiledFilePrologue) + contract::functionSignature("every_mmi_encoding") +
-                          " {\n" + body + "}\n");
-    const std::string command = fmt::format(
-        "'{}' -std=c++20 -msse4.1 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -I '{}' -I '{}' -I '{}' '{}' 2>'{}'",
-        BKW_HOST_CXX, BKW_RUNTIME_INCLUDE_DIR, BKW_RUNTIME_GENERATED_DIR, dir.string(), source.string(), log.string());
-    const int status = std::system(command.c_str());
-    const std::string output = readFile(log);
+    const auto [status, output] = testing::compileRecompiledFile(
+        testing::testWorkFolder("mmi_translators_compile"), "mmi", {"every_mmi_encoding"},
+        contract::functionSignature("every_mmi_encoding") + " {\n" + body + "}\n",
+        "-Wall -Wextra -Wno-unused-parameter");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
     // The block really holds the translations, not only their unhandled fallbacks.

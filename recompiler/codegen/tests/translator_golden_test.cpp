@@ -4,6 +4,7 @@
 #include "codegen/code_generator.h"
 #include "codegen/guest_memory_map.h"
 #include "frontend/diagnostics.h"
+#include "codegen_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,7 @@ namespace quomp {
 namespace {
 
 // Only the bit fields the translators read; the flags a test needs are set by the row.
-Instruction fields(uint32_t address, uint32_t raw) {
-    Instruction i;
-    i.address = address;
-    i.raw = raw;
-    i.opcode = raw >> 26;
-    i.rs = (raw >> 21) & 0x1F;
-    i.rt = (raw >> 16) & 0x1F;
-    i.rd = (raw >> 11) & 0x1F;
-    i.sa = (raw >> 6) & 0x1F;
-    i.function = raw & 0x3F;
-    i.immediate = raw & 0xFFFF;
-    i.simmediate = static_cast<int16_t>(raw & 0xFFFF);
-    i.target = raw & 0x3FFFFFF;
-    return i;
-}
+using testing::fields;
 
 struct GoldenRow {
     const char* name;

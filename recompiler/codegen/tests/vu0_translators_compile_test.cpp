@@ -4,66 +4,22 @@
 
 #include "codegen/code_generator.h"
 #include "codegen/generated_code_contract.h"
+#include "codegen_test_support.h"
 #include "frontend/r5900_decoder.h"
+#include "runtime_compile_support.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace quomp {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::compileRecompiledFile;
+using testing::recompiled;
 
-fs::path workFolder() {
-    const fs::path dir = fs::path(BKW_TEST_BINARY_DIR) / "vu0_translators_compile" /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    return dir;
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The recompiled-file prologue, the generated headers it names and the function bodies; answers
-// the compiler's status and diagnostics.
-std::pair<int, std::string> compile(const fs::path& dir, const std::vector<std::string>& names,
-                                    const std::string& functions) {
-    std::string header = fmt::format("#ifndef {0}\n#define {0}\n\n", contract::kFunctionHeaderGuard);
-    header += contract::kFunctionHeaderIncludes;
-    header += contract::kFunctionHeaderForwardDeclarations;
-    std::string stubs(contract::kStubHeaderIncludes);
-    for (const std::string& n : names) {
-        header += contract::functionSignature(n) + ";\n";
-        stubs += contract::stubHeaderPrototype(n);
-    }
-    header += "\n#endif\n";
-    writeFile(dir / contract::kFunctionHeaderFile, header);
-    writeFile(dir / contract::kStubHeaderFile, stubs);
-    const fs::path source = dir / "vu0.cpp", log = dir / "vu0.log";
-    writeFile(source, std::string(contract::kRecompiledFilePrologue) + functions);
-    const std::string command = fmt::format(
-        "'{}' -std=c++20 -msse4.1 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -I '{}' -I '{}' -I '{}' '{}' 2>'{}'",
-        BKW_HOST_CXX, BKW_RUNTIME_INCLUDE_DIR, BKW_RUNTIME_GENERATED_DIR, dir.string(), source.string(), log.string());
-    const int status = std::system(command.c_str());
-    return {status, readFile(log)};
-}
+constexpr const char* kWarningFlags = "-Wall -Wextra -Wno-unused-parameter";
 
 // Every format with distinct register fields; both move directions over every register number,
 // with and without the interlock bit; every Special1 and Special2 code under a changing
@@ -84,15 +40,6 @@ std::vector<uint32_t> everyCop2Encoding() {
     for (uint32_t code = 0x34; code < 0x40; ++code)
         words.push_back(0x4BE00000u | 31u << 16 | 30u << 11 | (code >> 2) << 6 | 0x3C | (code & 3));
     return words;
-}
-
-Function recompiled(const std::string& name, uint32_t start, uint32_t end) {
-    Function f;
-    f.name = name;
-    f.start = start;
-    f.end = end;
-    f.isRecompiled = true;
-    return f;
 }
 
 TEST(Vu0TranslatorCompile, EveryEncodingCompilesWithoutWarnings) {
@@ -121,7 +68,9 @@ TEST(Vu0TranslatorCompile, EveryEncodingCompilesWithoutWarnings) {
     ASSERT_NE(function.find("runtime->vu0StartMicroProgram(rdram, ctx, target_byte_addr);"), std::string::npos)
         << function;
 
-    const auto [status, output] = compile(workFolder(), {"every_cop2_encoding", "vu0_function"}, text + "\n" + function);
+    const auto [status, output] = compileRecompiledFile(testing::testWorkFolder("vu0_translators_compile"), "vu0",
+                                                        {"every_cop2_encoding", "vu0_function"},
+                                                        text + "\n" + function, kWarningFlags);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
 }
