@@ -3,6 +3,7 @@
 // register write masks.
 
 #include "instruction_runner.h"
+#include "semantics_case_support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,7 @@ struct Machine {
     R5900Context ctx;
 };
 
-struct Case {
-    const char* what;
-    std::vector<uint32_t> words;
-    std::function<void(Machine&)> setup;
-    std::function<void(Machine&)> check;
-};
+using Case = quomp::testing::SemanticsCase<Machine>;
 
 // fs 1, ft 2 and fd 3 for the two-operand forms; one-operand forms read fs 1 (SQRT.S: ft 2).
 Case arithmetic(const char* what, uint32_t function, float fs, float ft, float expected) {
@@ -338,20 +334,7 @@ const std::vector<Case>& cases() {
 }
 
 TEST(CopInstructions, AgainstHandWorkedStates) {
-    std::vector<std::vector<uint32_t>> words;
-    for (const Case& c : cases()) words.push_back(c.words);
-    TranslatedInstructions translated(words);
-    ASSERT_EQ(translated.size(), cases().size());
-    for (size_t i = 0; i < cases().size(); ++i) {
-        SCOPED_TRACE(cases()[i].what);
-        const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-        const int partsBefore = result->total_part_count();
-        Machine m;
-        cases()[i].setup(m);
-        translated.run(i, m.ram.data(), m.ctx, m.runtime);
-        cases()[i].check(m);
-        if (result->total_part_count() != partsBefore) ADD_FAILURE() << translated.text(i);
-    }
+    quomp::testing::runHandWorkedCases(cases());
 }
 
 // The TLB belongs to the runtime; the test runtime has none and stops the run.

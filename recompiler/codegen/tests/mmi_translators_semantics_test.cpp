@@ -2,6 +2,7 @@
 // expected values are worked out by hand from the R5900 instruction definitions; lanes are
 // written as 64-bit halves (low, high) of the 128-bit register.
 #include "instruction_runner.h"
+#include "semantics_case_support.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ void expectHiLo(const Machine& m, uint64_t hi, uint64_t lo) {
     EXPECT_EQ(m.ctx.lo, lo) << std::hex << m.ctx.lo;
 }
 
-struct Case {
-    const char* what;
-    std::vector<uint32_t> words;
-    std::function<void(Machine&)> setup;
-    std::function<void(Machine&)> check;
-};
+using Case = quomp::testing::SemanticsCase<Machine>;
 
 // Halfword operands shared by the halfword multiplies: rs = 1, -2, 3, 32767, 5, 6, 7, -32768 and
 // rt = 10, 10, -1, 32767, 2, 2, 2, -32768, giving the products 10, -20, -3, 0x3FFF0001, 10, 12,
@@ -336,20 +332,7 @@ const std::vector<Case>& cases() {
 }
 
 TEST(MmiSemantics, InstructionsAgainstHandWorkedStates) {
-    std::vector<std::vector<uint32_t>> words;
-    for (const Case& c : cases()) words.push_back(c.words);
-    TranslatedInstructions translated(words);
-    ASSERT_EQ(translated.size(), cases().size());
-    for (size_t i = 0; i < cases().size(); ++i) {
-        SCOPED_TRACE(cases()[i].what);
-        const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-        const int partsBefore = result->total_part_count();
-        Machine m;
-        cases()[i].setup(m);
-        translated.run(i, m.ram.data(), m.ctx, m.runtime);
-        cases()[i].check(m);
-        if (result->total_part_count() != partsBefore) ADD_FAILURE() << translated.text(i);
-    }
+    quomp::testing::runHandWorkedCases(cases());
 }
 
 TEST(MmiSemantics, SelectorsWithoutARuleThrowWhenReached) {

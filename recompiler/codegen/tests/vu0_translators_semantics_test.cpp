@@ -4,6 +4,7 @@
 // clipping judgements, VU-memory stepping and the random register.
 
 #include "instruction_runner.h"
+#include "semantics_case_support.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +83,7 @@ void arithmeticState(Machine& m) {
     m.ctx.vu0_q = 1;
 }
 
-struct Case {
-    const char* what;
-    std::vector<uint32_t> words;
-    std::function<void(Machine&)> setup;
-    std::function<void(Machine&)> check;
-};
+using Case = quomp::testing::SemanticsCase<Machine>;
 
 // One arithmetic instruction into vf3 from the common state.
 Case intoVf3(const char* what, uint32_t word, Lanes expected, std::function<void(Machine&)> extra = {}) {
@@ -427,20 +423,7 @@ const std::vector<Case>& cases() {
 }
 
 TEST(Vu0Instructions, AgainstHandWorkedStates) {
-    std::vector<std::vector<uint32_t>> words;
-    for (const Case& c : cases()) words.push_back(c.words);
-    TranslatedInstructions translated(words);
-    ASSERT_EQ(translated.size(), cases().size());
-    for (size_t i = 0; i < cases().size(); ++i) {
-        SCOPED_TRACE(cases()[i].what);
-        const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-        const int partsBefore = result->total_part_count();
-        Machine m;
-        cases()[i].setup(m);
-        translated.run(i, m.ram.data(), m.ctx, m.runtime);
-        cases()[i].check(m);
-        if (result->total_part_count() != partsBefore) ADD_FAILURE() << translated.text(i);
-    }
+    quomp::testing::runHandWorkedCases(cases());
 }
 
 // Micro-programs belong to the runtime, which the test runtime does not model: it stops the run,
