@@ -30,6 +30,21 @@ const std::string kStrictReturn = R"(        #if defined(TAVX_STRICT_RETURN_DIAG
         #endif
 )";
 
+// A JAL at 0x100010 to 0x300000 whose relocation names a handler: the handler is called directly,
+// with the return address already in place.
+std::string handlerCallFrom100010(const std::string& handler) {
+    return R"(    ctx->pc = 0x100010u;
+    SET_GPR_U32(ctx, 31, 0x100018u);
+    ctx->pc = 0x300000u;
+    {
+        ctx->pc = 0x100018u;
+        )" + handler + R"((rdram, ctx, runtime);
+    }
+    if (ctx->pc != 0x100018u) { return; }
+    ctx->pc = 0x100018u;
+)";
+}
+
 std::vector<BranchCase> cases() {
     return {
         {"BEQ backward to a label: checkpoint", 0x100010, beq(4, 0, 0x100010, 0x100000), nop(), {0x100000},
@@ -150,28 +165,10 @@ std::vector<BranchCase> cases() {
     ctx->pc = 0x100018u;
 )"},
         {"JAL with a relocation naming a stub handler", 0x100010, jal(0x300000), nop(), {},
-         R"(    ctx->pc = 0x100010u;
-    SET_GPR_U32(ctx, 31, 0x100018u);
-    ctx->pc = 0x300000u;
-    {
-        ctx->pc = 0x100018u;
-        ps2_stubs::memcpy(rdram, ctx, runtime);
-    }
-    if (ctx->pc != 0x100018u) { return; }
-    ctx->pc = 0x100018u;
-)",
+         handlerCallFrom100010("ps2_stubs::memcpy"),
          {}, {{0x100010, "_memcpy"}}},
         {"JAL with a relocation naming a syscall found in both tables", 0x100010, jal(0x300000), nop(), {},
-         R"(    ctx->pc = 0x100010u;
-    SET_GPR_U32(ctx, 31, 0x100018u);
-    ctx->pc = 0x300000u;
-    {
-        ctx->pc = 0x100018u;
-        ps2_syscalls::sceSifLoadElf(rdram, ctx, runtime);
-    }
-    if (ctx->pc != 0x100018u) { return; }
-    ctx->pc = 0x100018u;
-)",
+         handlerCallFrom100010("ps2_syscalls::sceSifLoadElf"),
          {}, {{0x100010, "sceSifLoadElf"}}},
         {"JAL with a relocation naming no handler dispatches", 0x100010, jal(0x300000), nop(), {},
          R"(    ctx->pc = 0x100010u;

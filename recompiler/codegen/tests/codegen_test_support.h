@@ -28,6 +28,13 @@ inline Instruction fields(uint32_t address, uint32_t raw) {
     return i;
 }
 
+// One translated word and the exact text expected for it.
+struct GoldenRow {
+    const char* name;
+    uint32_t raw;
+    const char* expected;
+};
+
 // A function the generator is to recompile, covering [start, end).
 inline Function recompiled(std::string name, uint32_t start, uint32_t end) {
     Function f;

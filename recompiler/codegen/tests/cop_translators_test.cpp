@@ -18,11 +18,7 @@ using testing::fields;
 
 constexpr uint32_t kAddress = 0x100000;
 
-struct GoldenRow {
-    const char* name;
-    uint32_t raw;
-    const char* expected;
-};
+using testing::GoldenRow;
 
 // COP0 rows move through general register 5; COP1 rows use ft 3, fs 5, fd 7 and general
 // register 9 unless the name says otherwise.

@@ -19,11 +19,7 @@ namespace {
 
 using testing::fields;
 
-struct GoldenRow {
-    const char* name;
-    uint32_t raw;
-    const char* expected;
-};
+using testing::GoldenRow;
 
 // rs 4, rt 5, rd 6 unless the name says otherwise or the form has no such operand.
 const GoldenRow kRows[] = {

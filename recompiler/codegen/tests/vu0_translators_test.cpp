@@ -4,6 +4,7 @@
 
 #include "codegen/code_generator.h"
 #include "codegen/float_literal.h"
+#include "codegen_test_support.h"
 #include "frontend/diagnostics.h"
 #include "frontend/r5900_decoder.h"
 
@@ -22,11 +23,7 @@ constexpr uint32_t kAddress = 0x100000;
 
 Instruction decoded(uint32_t raw) { return R5900Decoder().decodeInstruction(kAddress, raw, false); }
 
-struct GoldenRow {
-    const char* name;
-    uint32_t raw;
-    const char* expected;
-};
+using testing::GoldenRow;
 
 // Moves use general registers 4, 6 and 7; arithmetic fd 1, fs 2, ft 3 (accumulator forms fs 4,
 // ft 5) with a different destination mask and broadcast lane from row to row.
