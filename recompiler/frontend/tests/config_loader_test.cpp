@@ -1,5 +1,6 @@
 #include "config_loader.h"
 #include "diagnostics.h"
+#include "frontend_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ std::string fixture(const std::string& name) {
 
 // A configuration file written by the test itself, for the cases that need one key changed.
 std::string writeConfig(const std::string& name, const std::string& text) {
-    std::filesystem::path dir = std::filesystem::path(BKW_TEST_BINARY_DIR) / "config_loader_test";
-    std::filesystem::create_directories(dir);
-    std::filesystem::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    return frontendtest::writeConfig("config_loader_test", name, text);
 }
 
 const std::string kGeneral = "[general]\ninput = \"in.elf\"\noutput = \"out\"\n";

@@ -1,4 +1,5 @@
 #include "diagnostics.h"
+#include "frontend_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,7 @@ std::string reportOf(Diagnostics& diagnostics) {
     return out.str();
 }
 
-// Routes std::cout into a string for the lifetime of the object.
-class CapturedStdout {
-public:
-    CapturedStdout() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CapturedStdout() { std::cout.rdbuf(previous); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
+using frontendtest::CapturedStdout;
 
 TEST(Diagnostics, EmptyRunPrintsTheReportWithoutEvents) {
     Diagnostics diagnostics;

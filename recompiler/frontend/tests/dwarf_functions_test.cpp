@@ -25,13 +25,6 @@ using namespace elftest;
 
 namespace {
 
-using Entry = std::tuple<std::string, uint32_t, uint32_t>;
-
-std::vector<Entry> entries(const std::vector<Function>& functions) {
-    std::vector<Entry> out;
-    for (const auto& f : functions) out.emplace_back(f.name, f.start, f.end);
-    return out;
-}
 
 // The DWARF functions of a file, read over a libelf handle of its own.
 struct DwarfRead {

@@ -3,6 +3,8 @@
 // the binutils oracles, and a small writer for hand-made little-endian ELF files whose every
 // header field a test chooses.
 
+#include "function.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -13,9 +15,19 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace elftest {
+
+// A function list as (name, start, end) rows, for comparing with the expected list in one check.
+using Entry = std::tuple<std::string, uint32_t, uint32_t>;
+
+inline std::vector<Entry> entries(const std::vector<quomp::Function>& functions) {
+    std::vector<Entry> out;
+    for (const auto& f : functions) out.emplace_back(f.name, f.start, f.end);
+    return out;
+}
 
 inline std::string fixture(const std::string& name) { return std::string(BKW_TEST_BINARY_DIR) + "/" + name; }
 

@@ -1,4 +1,6 @@
 // Runs the quomp program itself and checks what a user sees: the streams and the exit code.
+#include "frontend_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -19,12 +21,7 @@ struct QuompRun {
     std::string err;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using frontendtest::readFile;
 
 fs::path scratch(const std::string& name) {
     fs::path dir = fs::path(BKW_TEST_BINARY_DIR) / "quomp_cli_test" / name;

@@ -1,4 +1,5 @@
 #include "quompiler.h"
+#include "frontend_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,37 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string writeConfig(const std::string& name, const std::string& text) {
-    fs::path dir = fs::path(BKW_TEST_BINARY_DIR) / "quompiler_test";
-    fs::create_directories(dir);
-    fs::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    return frontendtest::writeConfig("quompiler_test", name, text);
 }
 
 std::string guest(const std::string& name) { return std::string(BKW_TEST_BINARY_DIR) + "/" + name; }
 
-// Routes std::cout into a string for the lifetime of the object.
-class CapturedStdout {
-public:
-    CapturedStdout() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CapturedStdout() { std::cout.rdbuf(previous); }
-    std::string text() const { return buffer.str(); }
+using frontendtest::CapturedStdout;
 
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
-
-std::string commandOutput(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
-    pclose(pipe);
-    return text;
-}
+using frontendtest::commandOutput;
 
 // Section and relocation counts as binutils' readelf sees them.
 struct ReadelfCounts {

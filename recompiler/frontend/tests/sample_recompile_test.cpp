@@ -1,4 +1,6 @@
 // The whole quomp run on the bundled sample guest, as scripts/demo does it.
+#include "frontend_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,23 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using frontendtest::readFile;
 
-std::string commandOutput(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
-    pclose(pipe);
-    return text;
-}
+using frontendtest::commandOutput;
 
 TEST(SampleRecompile, QuompRecompilesTheSampleGuest) {
     const fs::path dir = fs::path(BKW_TEST_BINARY_DIR) / "sample_recompile_test";
