@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/runtime_compile_support.cmake)
+
 # Guest code from the real cross compiler for the jump-table tests; its tables are checked
 # against readelf's dump of the same file.
 bkw_guest_elf(control_flow_switch_guest OUTPUT control_flow_switch.elf SOURCES control_flow/switch.c
@@ -8,13 +10,7 @@ if(TARGET codegen_jump_table_test)
 endif()
 
 # Branch texts are compiled by the host compiler against the test runtime's headers.
-if(TARGET codegen_control_flow_compile_test)
-  target_compile_definitions(codegen_control_flow_compile_test PRIVATE
-    BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
-    BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
-    BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
-  add_dependencies(codegen_control_flow_compile_test bkw_runtime_generated_headers)
-endif()
+codegen_runtime_compile_test(codegen_control_flow_compile_test)
 
 # Linking-branch calls and 64-bit zero compares, recompiled and run against QEMU by the
 # differential harness in every mode and checkpoint policy.

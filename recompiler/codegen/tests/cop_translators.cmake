@@ -1,11 +1,7 @@
+include(${CMAKE_CURRENT_LIST_DIR}/runtime_compile_support.cmake)
+
 # The COP0 and COP1 texts are compiled by the host compiler against the test runtime's headers.
-if(TARGET codegen_cop_translators_compile_test)
-  target_compile_definitions(codegen_cop_translators_compile_test PRIVATE
-    BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
-    BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
-    BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
-  add_dependencies(codegen_cop_translators_compile_test bkw_runtime_generated_headers)
-endif()
+codegen_runtime_compile_test(codegen_cop_translators_compile_test)
 
 # Translated instructions run against chosen states through the test runtime's instruction runner.
 if(TARGET codegen_cop_translators_semantics_test)

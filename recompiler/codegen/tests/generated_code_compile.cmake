@@ -1,8 +1,4 @@
+include(${CMAKE_CURRENT_LIST_DIR}/runtime_compile_support.cmake)
+
 # The compile test runs the host compiler on generated text against the test runtime's headers.
-if(TARGET codegen_generated_code_compile_test)
-  target_compile_definitions(codegen_generated_code_compile_test PRIVATE
-    BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
-    BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
-    BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated")
-  add_dependencies(codegen_generated_code_compile_test bkw_runtime_generated_headers)
-endif()
+codegen_runtime_compile_test(codegen_generated_code_compile_test)
