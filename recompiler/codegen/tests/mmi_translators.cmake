@@ -9,11 +9,9 @@ if(TARGET codegen_mmi_translators_semantics_test)
 endif()
 
 # Every translation built with the undefined-behaviour sanitizer and run against the runtime.
+codegen_runtime_compile_test(codegen_mmi_translators_edge_states_test)
 if(TARGET codegen_mmi_translators_edge_states_test)
   target_compile_definitions(codegen_mmi_translators_edge_states_test PRIVATE
-    BKW_HOST_CXX="${CMAKE_CXX_COMPILER}"
-    BKW_RUNTIME_INCLUDE_DIR="${PROJECT_SOURCE_DIR}/tests/runtime/include"
-    BKW_RUNTIME_GENERATED_DIR="${PROJECT_BINARY_DIR}/tests/runtime/generated"
     BKW_TEST_RUNTIME_LIBRARY="$<TARGET_FILE:bkw_test_runtime>")
-  add_dependencies(codegen_mmi_translators_edge_states_test bkw_runtime_generated_headers bkw_test_runtime)
+  add_dependencies(codegen_mmi_translators_edge_states_test bkw_test_runtime)
 endif()

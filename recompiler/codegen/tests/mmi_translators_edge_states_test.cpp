@@ -6,6 +6,7 @@
 #include "codegen/code_generator.h"
 #include "codegen/generated_code_contract.h"
 #include "codegen_test_support.h"
+#include "runtime_compile_support.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace quomp {
@@ -21,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::readFile;
 
 constexpr const char* kDriver = R"(
 #include "test_runtime.h"
