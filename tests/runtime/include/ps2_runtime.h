@@ -121,12 +121,24 @@ public:
     void handleTLBP(uint8_t* rdram, R5900Context* ctx);
     void clearLLBit(R5900Context* ctx);
 
-    // Returns and jumps only hand the target to the top loop; inline, they cost a store.
+    // Inline because every guest call and return passes here: returns and jumps only hand the
+    // target to the top loop, and a call is one table look-up and one host call.
     bool dispatchGuestBranch(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc,
                              uint32_t returnAddress, GuestBranchKind kind, const char* mnemonic) {
         ctx->pc = target;
         if (kind != GuestBranchKind::DirectCall && kind != GuestBranchKind::IndirectCall) return false;
-        return runNestedCall(rdram, ctx, target, branchPc, returnAddress, mnemonic);
+        if (callDepth >= maxCallDepth) return false;
+        const uint32_t offset = target - tableBase;
+        if (__builtin_expect((target & 3) != 0 || offset >= tableSlotCount * 4u || !tableSlots[offset / 4], 0)) {
+            noGeneratedFunction(mnemonic, branchPc, target);
+        }
+        struct DepthGuard {
+            uint32_t& depth;
+            explicit DepthGuard(uint32_t& d) : depth(d) { ++depth; }
+            ~DepthGuard() { --depth; }
+        } guard(callDepth);
+        tableSlots[offset / 4](rdram, ctx, this);
+        return ctx->pc == returnAddress;
     }
     // Inline because generated loops ask on every backward branch; the answer never touches
     // guest state, which lets the compiler keep guest registers in host registers across it.
@@ -141,10 +153,16 @@ public:
                                  uint32_t gifCtrl, uint32_t dmaChcr);
 
 private:
-    bool runNestedCall(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc, uint32_t returnAddress,
-                       const char* mnemonic);
+    [[noreturn]] void noGeneratedFunction(const char* mnemonic, uint32_t branchPc, uint32_t target);
 
     bkw_runtime_detail::RuntimeState* state;
+    // The generated function table, kept here rather than in the state so that the inline
+    // dispatch reaches it directly.
+    const RecompiledFunction* tableSlots = nullptr;
+    uint32_t tableBase = 0;
+    uint32_t tableSlotCount = 0;
+    uint32_t callDepth = 0;
+    uint32_t maxCallDepth = 256;
     uint32_t checkpointQueries = 0;
     uint32_t checkpointPeriod = 0; // 0: never, 1: always, N: every Nth query
     friend struct bkw_runtime_detail::RuntimeAccess;

@@ -66,6 +66,21 @@ inline bool mainRamOffset(uint32_t address, uint32_t bytes, uint32_t& offset) {
 
 [[noreturn]] void fastAccessOutsideMainRam(const char* macroName, uint32_t address);
 
+// The loads outside main RAM as the RAM fast paths call them. Declared pure because a device
+// load changes no guest state: without that, the mere presence of the slow path makes the
+// compiler reload every guest register after each guest load. The empty asm consumes the value
+// so that a load whose result the guest drops still happens (and can still fault).
+__attribute__((pure, noinline)) uint8_t deviceLoad8(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address);
+__attribute__((pure, noinline)) uint16_t deviceLoad16(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address);
+__attribute__((pure, noinline)) uint32_t deviceLoad32(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address);
+__attribute__((pure, noinline)) uint64_t deviceLoad64(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address);
+__attribute__((pure, noinline)) __m128i deviceLoad128(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address);
+template <typename T> inline T keptLoad(T value) {
+    if constexpr (sizeof(T) == 16) asm volatile("" : : "x"(value));
+    else asm volatile("" : : "r"(value));
+    return value;
+}
+
 template <typename T> inline T loadRam(const uint8_t* rdram, uint32_t offset) {
     T value;
     std::memcpy(&value, rdram + offset, sizeof(T));
@@ -78,28 +93,28 @@ template <typename T> inline void storeRam(uint8_t* rdram, uint32_t offset, T va
 inline uint8_t read8(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime, uint32_t address) {
     uint32_t offset;
     if (mainRamOffset(address, 1, offset)) return rdram[offset];
-    return runtime->Load8(rdram, ctx, address);
+    return keptLoad(deviceLoad8(runtime, rdram, ctx, address));
 }
 inline uint16_t read16(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime, uint32_t address) {
     uint32_t offset;
     if (mainRamOffset(address, 2, offset)) return loadRam<uint16_t>(rdram, offset);
-    return runtime->Load16(rdram, ctx, address);
+    return keptLoad(deviceLoad16(runtime, rdram, ctx, address));
 }
 inline uint32_t read32(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime, uint32_t address) {
     uint32_t offset;
     if (mainRamOffset(address, 4, offset)) return loadRam<uint32_t>(rdram, offset);
-    return runtime->Load32(rdram, ctx, address);
+    return keptLoad(deviceLoad32(runtime, rdram, ctx, address));
 }
 inline uint64_t read64(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime, uint32_t address) {
     uint32_t offset;
     if (mainRamOffset(address, 8, offset)) return loadRam<uint64_t>(rdram, offset);
-    return runtime->Load64(rdram, ctx, address);
+    return keptLoad(deviceLoad64(runtime, rdram, ctx, address));
 }
 inline __m128i read128(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime, uint32_t address) {
     address &= ~15u;
     uint32_t offset;
     if (mainRamOffset(address, 16, offset)) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rdram + offset));
-    return runtime->Load128(rdram, ctx, address);
+    return keptLoad(deviceLoad128(runtime, rdram, ctx, address));
 }
 inline void write8(uint8_t* rdram, R5900Context* ctx, PS2Runtime* runtime, uint32_t address, uint8_t value) {
     uint32_t offset;

@@ -27,6 +27,12 @@ void fastAccessOutsideMainRam(const char* macroName, uint32_t address) {
 
 void noteFunctionEntry(const char*) {}
 
+uint8_t deviceLoad8(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address) { return runtime->Load8(rdram, ctx, address); }
+uint16_t deviceLoad16(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address) { return runtime->Load16(rdram, ctx, address); }
+uint32_t deviceLoad32(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address) { return runtime->Load32(rdram, ctx, address); }
+uint64_t deviceLoad64(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address) { return runtime->Load64(rdram, ctx, address); }
+__m128i deviceLoad128(PS2Runtime* runtime, uint8_t* rdram, R5900Context* ctx, uint32_t address) { return runtime->Load128(rdram, ctx, address); }
+
 } // namespace bkw_runtime_detail
 
 namespace {
@@ -124,21 +130,8 @@ void PS2Runtime::handleTLBWR(uint8_t*, R5900Context* ctx) { fault(fmt::format("T
 void PS2Runtime::handleTLBP(uint8_t*, R5900Context* ctx) { fault(fmt::format("TLBP at pc {}", hex(ctx->pc))); }
 void PS2Runtime::clearLLBit(R5900Context* ctx) { ctx->llbit = 0; }
 
-bool PS2Runtime::runNestedCall(uint8_t* rdram, R5900Context* ctx, uint32_t target, uint32_t branchPc,
-                               uint32_t returnAddress, const char* mnemonic) {
-    if (state->callDepth >= state->maxCallDepth) return false;
-    const auto& table = state->table;
-    const uint32_t slot = (target - table.base) / 4;
-    if ((target & 3) != 0 || target - table.base >= table.slotCount * 4u || !table.slots[slot]) {
-        fault(fmt::format("{} at {} to {}: no generated function there", mnemonic, hex(branchPc), hex(target)));
-    }
-    struct DepthGuard {
-        uint32_t& depth;
-        explicit DepthGuard(uint32_t& d) : depth(d) { ++depth; }
-        ~DepthGuard() { --depth; }
-    } guard(state->callDepth);
-    table.slots[slot](rdram, ctx, this);
-    return ctx->pc == returnAddress;
+void PS2Runtime::noGeneratedFunction(const char* mnemonic, uint32_t branchPc, uint32_t target) {
+    fault(fmt::format("{} at {} to {}: no generated function there", mnemonic, hex(branchPc), hex(target)));
 }
 
 void PS2Runtime::executeVU0Microprogram(uint8_t*, R5900Context* ctx, uint32_t address) {
@@ -181,8 +174,8 @@ GuestRam::GuestRam() {
 }
 
 void setCheckpointPolicy(PS2Runtime& runtime, CheckpointPolicy policy) { RuntimeAccess::setCheckpoints(runtime, policy); }
-void setFunctionTable(PS2Runtime& runtime, FunctionTable table) { RuntimeAccess::state(runtime).table = table; }
-void setMaxCallDepth(PS2Runtime& runtime, uint32_t depth) { RuntimeAccess::state(runtime).maxCallDepth = depth; }
+void setFunctionTable(PS2Runtime& runtime, FunctionTable table) { RuntimeAccess::setTable(runtime, table); }
+void setMaxCallDepth(PS2Runtime& runtime, uint32_t depth) { RuntimeAccess::setMaxCallDepth(runtime, depth); }
 const std::string& guestOutput(const PS2Runtime& runtime) { return RuntimeAccess::state(runtime).output; }
 uint64_t checkpointQueries(const PS2Runtime& runtime) { return RuntimeAccess::checkpointQueries(runtime); }
 uint64_t gifKickCount(const PS2Runtime& runtime) { return RuntimeAccess::state(runtime).gifKicks; }

@@ -9,9 +9,6 @@
 
 namespace bkw_runtime_detail {
 struct RuntimeState {
-    bkw_test_runtime::FunctionTable table;
-    uint32_t callDepth = 0;
-    uint32_t maxCallDepth = 256;
     std::string output;
     uint64_t gifKicks = 0;
     std::vector<uint8_t> scratchpad = std::vector<uint8_t>(0x4000);
@@ -29,6 +26,15 @@ struct RuntimeAccess {
         runtime.checkpointQueries = 0;
     }
     static uint64_t checkpointQueries(const PS2Runtime& runtime) { return runtime.checkpointQueries; }
+    static void setTable(PS2Runtime& runtime, bkw_test_runtime::FunctionTable table) {
+        runtime.tableSlots = table.slots;
+        runtime.tableBase = table.base;
+        runtime.tableSlotCount = table.slotCount;
+    }
+    static bkw_test_runtime::FunctionTable table(const PS2Runtime& runtime) {
+        return {runtime.tableBase, runtime.tableSlotCount, runtime.tableSlots};
+    }
+    static void setMaxCallDepth(PS2Runtime& runtime, uint32_t depth) { runtime.maxCallDepth = depth; }
 };
 
 [[noreturn]] void fault(const std::string& message);

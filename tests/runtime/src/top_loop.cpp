@@ -49,7 +49,7 @@ uint32_t loadGuestElf(const std::vector<uint8_t>& file, uint8_t* rdram) {
 
 RunResult runTopLoop(uint8_t* rdram, R5900Context& ctx, PS2Runtime& runtime) {
     RunResult result;
-    const FunctionTable& table = bkw_runtime_detail::RuntimeAccess::state(runtime).table;
+    const FunctionTable table = bkw_runtime_detail::RuntimeAccess::table(runtime);
     try {
         for (;;) {
             const uint32_t pc = ctx.pc;
