@@ -29,7 +29,7 @@ RUNTIME_SOURCES = ["src/runtime.cpp", "src/top_loop.cpp", "src/handlers.cpp", "s
 # The sanitized variant also switches on the generated code's optional paths: returns through the
 # runtime's dispatch and the entry-log lines.
 VARIANT_FLAGS = {
-    "plain": ["-O2"],
+    "plain": ["-O3"],
     "asan": ["-O1", "-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=undefined",
              "-fno-omit-frame-pointer", "-DTAVX_STRICT_RETURN_DIAGNOSTICS=1", "-DPS2_FUNCTION_LOG_TRACKER",
              "-D_DEBUG"],
