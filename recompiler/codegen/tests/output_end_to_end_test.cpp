@@ -1,5 +1,7 @@
 // quomp itself on a small guest: both output modes, worker counts, compiling what it wrote
 // against the test runtime, and a full device behind one of its files.
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,18 +23,8 @@ namespace fs = std::filesystem;
 // One folder per test process: CTest runs the same cases in parallel, one by one and all at once.
 const fs::path kWork = fs::path(BKW_TEST_BINARY_DIR) / ("output_end_to_end_" + std::to_string(::getpid()));
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::map<std::string, std::string> readFolder(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = readFile(entry.path());
-    return files;
-}
+using quomp::testing::readFile;
+using quomp::testing::readFolder;
 
 struct QuompRun {
     int status = -1;

@@ -6,6 +6,7 @@
 #include "codegen/code_generator.h"
 #include "codegen/output_writer.h"
 #include "frontend/diagnostics.h"
+#include "test_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -149,21 +150,6 @@ inline std::filesystem::path freshFolder(const std::string& name) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
-}
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Every file of a folder by name.
-inline std::map<std::string, std::string> readFolder(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path());
-    return files;
 }
 
 } // namespace quomp::testing

@@ -5,6 +5,7 @@
 // tests as parallel processes, and each writes its own generated headers.
 
 #include "codegen/generated_code_contract.h"
+#include "test_files.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +30,6 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
     std::ofstream out(path, std::ios::binary);
     out << text;
     ASSERT_TRUE(out.good()) << path;
-}
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The two generated headers in dir, declaring the given functions the way the output writer does.
