@@ -54,4 +54,22 @@ struct Instruction {
     bool hasSideEffect = false;
 };
 
+// A record holding only the address, the raw word and the bit fields taken from it; every flag
+// stays as a fresh record has it.
+inline Instruction instructionFields(uint32_t address, uint32_t raw) {
+    Instruction in;
+    in.address = address;
+    in.raw = raw;
+    in.opcode = raw >> 26;
+    in.rs = (raw >> 21) & 0x1F;
+    in.rt = (raw >> 16) & 0x1F;
+    in.rd = (raw >> 11) & 0x1F;
+    in.sa = (raw >> 6) & 0x1F;
+    in.function = raw & 0x3F;
+    in.immediate = raw & 0xFFFF;
+    in.simmediate = static_cast<int16_t>(raw & 0xFFFF);
+    in.target = raw & 0x3FFFFFF;
+    return in;
+}
+
 } // namespace quomp

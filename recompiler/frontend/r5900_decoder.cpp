@@ -210,18 +210,7 @@ void decodeCop2Fields(Instruction& in) {
 }  // namespace
 
 Instruction R5900Decoder::decodeInstruction(uint32_t address, uint32_t raw, bool withDisassembly) const {
-    Instruction in;
-    in.address = address;
-    in.raw = raw;
-    in.opcode = raw >> 26;
-    in.rs = (raw >> 21) & 0x1F;
-    in.rt = (raw >> 16) & 0x1F;
-    in.rd = (raw >> 11) & 0x1F;
-    in.sa = (raw >> 6) & 0x1F;
-    in.function = raw & 0x3F;
-    in.immediate = raw & 0xFFFF;
-    in.simmediate = static_cast<int16_t>(raw & 0xFFFF);
-    in.target = raw & 0x3FFFFFF;
+    Instruction in = instructionFields(address, raw);
 
     const r5900::Decoded decoded = r5900::decode(raw, address);
     const uint32_t kit = r5900::flags(decoded);

@@ -12,21 +12,7 @@
 
 namespace quomp::testing {
 
-inline Instruction fields(uint32_t address, uint32_t raw) {
-    Instruction i;
-    i.address = address;
-    i.raw = raw;
-    i.opcode = raw >> 26;
-    i.rs = (raw >> 21) & 0x1F;
-    i.rt = (raw >> 16) & 0x1F;
-    i.rd = (raw >> 11) & 0x1F;
-    i.sa = (raw >> 6) & 0x1F;
-    i.function = raw & 0x3F;
-    i.immediate = raw & 0xFFFF;
-    i.simmediate = static_cast<int16_t>(raw & 0xFFFF);
-    i.target = raw & 0x3FFFFFF;
-    return i;
-}
+inline Instruction fields(uint32_t address, uint32_t raw) { return instructionFields(address, raw); }
 
 // One translated word and the exact text expected for it.
 struct GoldenRow {
