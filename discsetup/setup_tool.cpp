@@ -1,6 +1,7 @@
 #include "setup_tool.h"
 
 #include "disc_folder.h"
+#include "error_text.h"
 
 #include <algorithm>
 #include <cstdio>

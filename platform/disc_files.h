@@ -11,9 +11,6 @@ namespace bkw {
 
 class DiscOutputFile;
 
-// The operating system's own text for an error number.
-std::string systemErrorText(int errorNumber);
-
 // True when the path itself (a final link not followed) is a directory.
 bool isRealDirectory(const std::filesystem::path& path);
 

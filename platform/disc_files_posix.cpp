@@ -1,18 +1,15 @@
 #include "disc_files.h"
 
+#include "error_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace bkw {
-
-std::string systemErrorText(int errorNumber) {
-    return std::strerror(errorNumber);
-}
 
 bool isRealDirectory(const std::filesystem::path& path) {
     struct stat info {};
