@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,12 @@ struct BuildState {
     float progress = 0.0f;
     double lastRead = 0.0; // frame-loop clock, seconds
     std::filesystem::path outputPath;
+    // Where the output file's reading stands, so that each read costs only what was added: the
+    // bytes taken so far, a last line still being written, and the last plain line of the
+    // complete lines.
+    std::uint64_t readOffset = 0;
+    std::string unfinishedLine;
+    std::string lastPlainLine;
 };
 
 } // namespace bkw

@@ -1,0 +1,99 @@
+#include "game_files.h"
+
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <system_error>
+
+namespace bkw {
+
+namespace fs = std::filesystem;
+
+bool isDiscExecutableName(const std::string& name) {
+    // A function-local static is initialised once even when first used from two threads.
+    static const std::regex pattern(R"(^S[CL][A-Z]{2}_\d{3}\.\d{2}$)",
+                                    std::regex::ECMAScript | std::regex::icase);
+    return std::regex_match(name, pattern);
+}
+
+bool isElfFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    if (!in.read(magic, sizeof magic)) {
+        return false;
+    }
+    return magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+fs::path findGameExecutableIn(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        return {};
+    }
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        return {};
+    }
+    // A listing that fails part-way counts as ending there.
+    for (fs::directory_iterator end; entries != end; entries.increment(error)) {
+        if (error) {
+            return {};
+        }
+        std::error_code statusError;
+        if (!fs::is_regular_file(entries->status(statusError))) {
+            continue;
+        }
+        const fs::path name = entries->path().filename();
+        if (isDiscExecutableName(name.string())) {
+            return folder / name;
+        }
+    }
+    return {};
+}
+
+fs::path findGameExecutableFrom(const fs::path& start) {
+    constexpr int kLevels = 7;
+    fs::path folder = start;
+    for (int level = 0; level < kLevels && !folder.empty(); ++level) {
+        if (fs::path found = findGameExecutableIn(folder); !found.empty()) {
+            return found;
+        }
+        if (fs::path found = findGameExecutableIn(folder / "extracted"); !found.empty()) {
+            return found;
+        }
+        fs::path parent = folder.parent_path();
+        if (parent == folder) {
+            break;
+        }
+        folder = parent;
+    }
+    return {};
+}
+
+fs::path gameFolderFor(const fs::path& executable) {
+    fs::path folder = executable.parent_path();
+    std::string last = folder.filename().string();
+    for (char& c : last) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return last == "extracted" ? folder.parent_path() : folder;
+}
+
+bool isRebuildNeededIn(const fs::path& launcherFolder) {
+    std::error_code error;
+    const fs::file_time_type runnerTime = fs::last_write_time(runnerPathIn(launcherFolder), error);
+    if (error) {
+        return false;
+    }
+    const fs::file_time_type scriptTime = fs::last_write_time(launcherFolder / kBuildScriptFileName, error);
+    if (error) {
+        return false;
+    }
+    return runnerTime < scriptTime;
+}
+
+fs::path runnerPathIn(const fs::path& launcherFolder) {
+    return launcherFolder / kRunnerFileName;
+}
+
+} // namespace bkw
