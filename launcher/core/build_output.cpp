@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <string_view>
 
 namespace bkw {
@@ -46,21 +48,24 @@ void applyLine(BuildState& build, std::string_view line, std::string& plainLine)
 // Takes the complete lines added to the file since the last read. A file that cannot be read
 // leaves everything as it was.
 void takeAddedLines(BuildState& build) {
-    std::ifstream in(build.outputPath, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size < 0) {
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(build.outputPath, error);
+    std::ifstream in(build.outputPath, std::ios::binary);
+    if (error || !in) {
         return;
     }
-    if (static_cast<std::uint64_t>(size) < build.readOffset) {
+    if (size < build.readOffset) {
         // The file was made anew under us: read it from its start.
         build.readOffset = 0;
         build.unfinishedLine.clear();
         build.lastPlainLine.clear();
     }
-    std::string added(static_cast<size_t>(size) - build.readOffset, '\0');
     in.seekg(static_cast<std::streamoff>(build.readOffset));
-    in.read(added.data(), static_cast<std::streamsize>(added.size()));
-    added.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::string added;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        added.append(block, static_cast<size_t>(in.gcount()));
+    }
     build.readOffset += added.size();
 
     std::string pending = std::move(build.unfinishedLine);

@@ -1,5 +1,7 @@
 #include "game_files.h"
 
+#include "awaited_services.h"
+
 #include <cctype>
 #include <fstream>
 #include <regex>
@@ -94,6 +96,18 @@ bool isRebuildNeededIn(const fs::path& launcherFolder) {
 
 fs::path runnerPathIn(const fs::path& launcherFolder) {
     return launcherFolder / kRunnerFileName;
+}
+
+fs::path findGameExecutable() {
+    return findGameExecutableFrom(awaitedLauncherFolder());
+}
+
+bool isRebuildNeeded() {
+    return isRebuildNeededIn(awaitedLauncherFolder());
+}
+
+fs::path runnerPath() {
+    return runnerPathIn(awaitedLauncherFolder());
 }
 
 } // namespace bkw

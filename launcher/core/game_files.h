@@ -36,4 +36,9 @@ inline constexpr const char* kBuildScriptFileName = "build_game.ps1";
 
 std::filesystem::path runnerPathIn(const std::filesystem::path& launcherFolder);
 
+// The same, in the launcher folder.
+std::filesystem::path findGameExecutable();
+bool isRebuildNeeded();
+std::filesystem::path runnerPath();
+
 } // namespace bkw

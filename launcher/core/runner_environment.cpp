@@ -1,6 +1,5 @@
 #include "runner_environment.h"
 
-#include <algorithm>
 
 namespace bkw {
 
@@ -89,19 +88,12 @@ std::vector<EnvVar> buildRunnerEnvironment(const LauncherSettings& s, bool games
     return env;
 }
 
-void applyEnvVars(std::vector<std::string>& environment, const std::vector<EnvVar>& changes) {
+void applyEnvVars(EnvironmentList& environment, const std::vector<EnvVar>& changes) {
     for (const EnvVar& change : changes) {
-        const std::string prefix = change.name + "=";
-        auto entry = std::find_if(environment.begin(), environment.end(),
-                                  [&](const std::string& e) { return e.starts_with(prefix); });
         if (change.unset) {
-            environment.erase(std::remove_if(entry, environment.end(),
-                                             [&](const std::string& e) { return e.starts_with(prefix); }),
-                              environment.end());
-        } else if (entry != environment.end()) {
-            *entry = prefix + change.value;
+            removeEnvironmentEntry(environment, change.name);
         } else {
-            environment.push_back(prefix + change.value);
+            setEnvironmentEntry(environment, change.name, change.value);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 // The settings as the runner reads them: TAVX_* environment variables.
 
+#include "environment.h"
 #include "launcher_settings.h"
 
 #include <string>
@@ -23,8 +24,8 @@ void unsetEnvVar(std::vector<EnvVar>& list, std::string name);
 // name and the delay) are neither set nor removed, so an earlier game's values stay.
 std::vector<EnvVar> buildRunnerEnvironment(const LauncherSettings& settings, bool gamescope);
 
-// Applies the changes in order to an environment of "NAME=value" entries: a set replaces the
-// entry of that name in place or appends one, a removal drops it.
-void applyEnvVars(std::vector<std::string>& environment, const std::vector<EnvVar>& changes);
+// Applies the changes in order to an environment list: a set replaces the entry of that name in
+// place or appends one, a removal drops every entry of it.
+void applyEnvVars(EnvironmentList& environment, const std::vector<EnvVar>& changes);
 
 } // namespace bkw

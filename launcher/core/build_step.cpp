@@ -1,0 +1,75 @@
+#include "build_step.h"
+
+#include "build_output.h"
+#include "awaited_services.h"
+#include "child_process.h"
+#include "game_files.h"
+#include "launcher_app.h"
+#include "launcher_environment.h"
+#include "error_text.h"
+#include "process.h"
+
+#include <cerrno>
+#include <chrono>
+
+namespace bkw {
+
+namespace {
+
+double clockSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::vector<std::string> buildScriptArguments(const std::filesystem::path& script, bool background) {
+    return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-File", script.string(), "-Pace", background ? "background" : "fast"};
+}
+
+void startBuild(LauncherApp& app, bool background) {
+    const std::filesystem::path folder = awaitedLauncherFolder();
+    app.build = BuildState{};
+    app.build.outputPath = folder / kBuildOutputFileName;
+    app.build.step = "Starting";
+
+    std::string error;
+    const std::filesystem::path program = findProgramOnPath(kBuildProgramName);
+    if (program.empty()) {
+        error = std::string("Cannot start ") + kBuildProgramName + ": " + systemErrorText(ENOENT);
+    } else {
+        app.build.process = startProcessToFile(program, buildScriptArguments(folder / kBuildScriptFileName, background),
+                                               folder, launcherEnvironment(), app.build.outputPath, error);
+    }
+    app.status = app.build.process ? std::string() : error;
+    app.statusIsError = !app.build.process;
+}
+
+void pollBuild(LauncherApp& app) {
+    BuildState& build = app.build;
+    if (!build.process) {
+        return;
+    }
+    int exitCode = kUnknownExitCode;
+    const bool running = isChildRunning(build.process, exitCode);
+    const double now = clockSeconds();
+    if (running && now - build.lastRead < kBuildOutputInterval) {
+        return;
+    }
+    build.lastRead = now;
+    std::string lastLine;
+    readBuildOutput(build, &lastLine);
+    if (running) {
+        return;
+    }
+    closeChild(build.process);
+    build.process = nullptr;
+    const BuildOutcome outcome = buildOutcome(exitCode != kUnknownExitCode, exitCode, lastLine);
+    app.status = outcome.status;
+    app.statusIsError = outcome.isError;
+    if (!outcome.isError) {
+        app.focusMainButton = true;
+    }
+}
+
+} // namespace bkw
