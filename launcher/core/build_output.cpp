@@ -92,9 +92,9 @@ void readBuildOutput(BuildState& build, std::string* lastLine) {
     }
 }
 
-BuildOutcome buildOutcome(bool exitCodeRead, int exitCode, const std::string& lastLine) {
+BuildOutcome buildOutcome(bool exitCodeRead, std::uint32_t exitCode, const std::string& lastLine) {
     struct KnownCode {
-        int code;
+        std::uint32_t code;
         const char* status;
         bool isError;
     };

@@ -5,6 +5,7 @@
 
 #include "build_state.h"
 
+#include <cstdint>
 #include <string>
 
 namespace bkw {
@@ -22,6 +23,6 @@ struct BuildOutcome {
     std::string status;
     bool isError = true;
 };
-BuildOutcome buildOutcome(bool exitCodeRead, int exitCode, const std::string& lastLine);
+BuildOutcome buildOutcome(bool exitCodeRead, std::uint32_t exitCode, const std::string& lastLine);
 
 } // namespace bkw

@@ -6,8 +6,8 @@
 #include "game_files.h"
 #include "launcher_app.h"
 #include "launcher_environment.h"
-#include "error_text.h"
 #include "process.h"
+#include "error_text.h"
 
 #include <cerrno>
 #include <chrono>
@@ -50,7 +50,7 @@ void pollBuild(LauncherApp& app) {
     if (!build.process) {
         return;
     }
-    int exitCode = kUnknownExitCode;
+    std::uint32_t exitCode = kUnreadableExitCode;
     const bool running = isChildRunning(build.process, exitCode);
     const double now = clockSeconds();
     if (running && now - build.lastRead < kBuildOutputInterval) {
@@ -64,7 +64,7 @@ void pollBuild(LauncherApp& app) {
     }
     closeChild(build.process);
     build.process = nullptr;
-    const BuildOutcome outcome = buildOutcome(exitCode != kUnknownExitCode, exitCode, lastLine);
+    const BuildOutcome outcome = buildOutcome(exitCode != kUnreadableExitCode, exitCode, lastLine);
     app.status = outcome.status;
     app.statusIsError = outcome.isError;
     if (!outcome.isError) {

@@ -151,7 +151,9 @@ void relayOutput(const std::shared_ptr<OutputRelay>& relay) {
     relay->changed.notify_all();
 }
 
-bool isChildRunning(ChildProcess* child, int& exitCode) {
+static_assert(kUnreadableExitCode == static_cast<std::uint32_t>(kUnknownExitCode));
+
+bool isChildRunning(ChildProcess* child, std::uint32_t& exitCode) {
     if (!child) {
         return false;
     }
@@ -159,7 +161,7 @@ bool isChildRunning(ChildProcess* child, int& exitCode) {
     if (child->process->isRunning(code)) {
         return true;
     }
-    exitCode = code;
+    exitCode = static_cast<std::uint32_t>(code);
     return false;
 }
 
@@ -183,6 +185,16 @@ void closeChild(ChildProcess* child) {
             lock.unlock();
             child->relayThread.detach();
         }
+    }
+    delete child;
+}
+
+void detachChild(ChildProcess* child) {
+    if (!child) {
+        return;
+    }
+    if (child->relayThread.joinable()) {
+        child->relayThread.detach();
     }
     delete child;
 }

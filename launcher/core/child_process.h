@@ -5,6 +5,7 @@
 
 #include "environment.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,15 +49,23 @@ ChildProcess* startProcessWithLog(const std::filesystem::path& program, const st
 // pipe's write end has closed it, or until it is told to stop.
 void relayOutput(const std::shared_ptr<OutputRelay>& relay);
 
-// True while the child runs; once it has ended false with `exitCode` set. A death by a signal
-// and a code that cannot be collected are never 0 (see the platform's process layer). A null
-// child gives false and leaves `exitCode` alone.
-bool isChildRunning(ChildProcess* child, int& exitCode);
+// True while the child runs; once it has ended false with `exitCode` set, as the system's
+// 32-bit exit code. A death by a signal and a code that cannot be collected are never 0 (the
+// platform's process layer says which codes they give). A null child gives false and leaves
+// `exitCode` alone.
+bool isChildRunning(ChildProcess* child, std::uint32_t& exitCode);
+
+// The code isChildRunning gives when the child's status could not be collected.
+inline constexpr std::uint32_t kUnreadableExitCode = static_cast<std::uint32_t>(-1);
 
 // Releases an ended child. The relay gets a bounded time to copy what the child left in the
 // pipe; when something the child left running still holds the pipe after that, the relay stops
 // writing and is left to end on its own, so the caller never blocks on it. Null does nothing.
 void closeChild(ChildProcess* child);
+
+// Lets the launcher end while `child` still runs: the child keeps running, its relay goes on
+// copying without holding up the end of the program, and the record is freed. Null does nothing.
+void detachChild(ChildProcess* child);
 
 // How long closeChild waits for the relay after the child has ended.
 inline constexpr double kRelayGraceSeconds = 2.0;

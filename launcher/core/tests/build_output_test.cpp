@@ -118,7 +118,7 @@ TEST(BuildOutput, AMissingFileKeepsWhatWasReadAndANewFileIsReadFromItsStart) {
 TEST(BuildOutcome, ExitCodesAndTheirMessages) {
     struct Case {
         bool read;
-        int code;
+        std::uint32_t code;
         const char* lastLine;
         const char* status;
         bool isError;
@@ -131,7 +131,8 @@ TEST(BuildOutcome, ExitCodesAndTheirMessages) {
         {true, 11, "", "The game files are not set up yet: use Change game disc first.", true},
         {true, 1, "", "Building failed: see build_log.txt", true},
         {true, 1, "error: it broke", "Building failed: error: it broke", true},
-        {true, -1, "x", "Building failed: x", true},
+        {true, 0xFFFFFFFEu, "x", "Building failed: x", true},
+        {true, 0xC0000005u, "", "Building failed: see build_log.txt", true},
         {true, 137, "", "Building failed: see build_log.txt", true},
         // A code that could not be read is no success, whatever value it was left at.
         {false, 0, "", "Building failed: see build_log.txt", true},

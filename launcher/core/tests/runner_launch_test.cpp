@@ -31,7 +31,7 @@ struct Scene {
     }
     ~Scene() {
         if (app.runner) {
-            int code = 0;
+            std::uint32_t code = 0;
             waitFor([&] { return !isChildRunning(app.runner, code); });
             closeChild(app.runner);
         }
@@ -42,10 +42,10 @@ struct Scene {
     void runnerMode(const std::string& mode) { writeFile(folder / "runner_mode", mode); }
 
     // Plays and waits for the runner to end; its exit code.
-    int playToTheEnd() {
+    std::uint32_t playToTheEnd() {
         play(app);
         EXPECT_NE(app.runner, nullptr) << app.status;
-        int code = -12345;
+        std::uint32_t code = 12345;
         EXPECT_TRUE(waitFor([&] { return !isChildRunning(app.runner, code); }));
         closeChild(app.runner);
         app.runner = nullptr;
@@ -112,7 +112,7 @@ TEST_F(RunnerLaunch, ChecksComeInOrderAndEachRefusalStartsNothing) {
         EXPECT_EQ(t.app.openBuildDialog, c.opensBuildDialog);
         EXPECT_EQ(t.app.runner, nullptr);
         EXPECT_FALSE(fs::exists(t.folder / "runner_record"));
-        int code = 0;
+        std::uint32_t code = 0;
         waitFor([&] { return !isChildRunning(t.app.build.process, code); });
         closeChild(t.app.build.process);
         t.app.build.process = nullptr;
@@ -122,7 +122,7 @@ TEST_F(RunnerLaunch, ChecksComeInOrderAndEachRefusalStartsNothing) {
 TEST_F(RunnerLaunch, CoopCopiesAnEosIniFoundOnlyInTheGameFolderAtEveryStart) {
     app.settings.netMode = NetMode::Host;
     writeFile(gameFolder / "eos.ini", "first\n");
-    EXPECT_EQ(playToTheEnd(), 0);
+    EXPECT_EQ(playToTheEnd(), 0u);
     EXPECT_EQ(readFile(folder / "eos.ini"), "first\n");
     EXPECT_NE(record("environment").find("TAVX_NETPLAY=host\nTAVX_NETPLAY_DELAY=3\nTAVX_NETPLAY_NAME=Host\n"),
               std::string::npos);
@@ -131,12 +131,12 @@ TEST_F(RunnerLaunch, CoopCopiesAnEosIniFoundOnlyInTheGameFolderAtEveryStart) {
     // the launcher folder has none.
     fs::remove(folder / "eos.ini");
     writeFile(gameFolder / "eos.ini", "second\n");
-    EXPECT_EQ(playToTheEnd(), 0);
+    EXPECT_EQ(playToTheEnd(), 0u);
     EXPECT_EQ(readFile(folder / "eos.ini"), "second\n");
 
     // Co-op off afterwards: mode gone, name and delay kept from before.
     app.settings.netMode = NetMode::Off;
-    EXPECT_EQ(playToTheEnd(), 0);
+    EXPECT_EQ(playToTheEnd(), 0u);
     const std::string environment = record("environment");
     EXPECT_EQ(environment.find("TAVX_NETPLAY="), std::string::npos);
     EXPECT_NE(environment.find("TAVX_NETPLAY_NAME=Host\n"), std::string::npos);
@@ -144,7 +144,7 @@ TEST_F(RunnerLaunch, CoopCopiesAnEosIniFoundOnlyInTheGameFolderAtEveryStart) {
 
 TEST_F(RunnerLaunch, StartsTheRunnerInTheGameFolderWithTheGameAndItsEnvironment) {
     writeFile(gameFolder / "run_log.txt", "from the last game");
-    EXPECT_EQ(playToTheEnd(), 0);
+    EXPECT_EQ(playToTheEnd(), 0u);
     EXPECT_EQ(app.status, "");
     EXPECT_FALSE(app.statusIsError);
     EXPECT_EQ(record("arguments"), app.gameExecutable.string() + "\n");
@@ -169,7 +169,7 @@ TEST_F(RunnerLaunch, StartsTheRunnerInTheGameFolderWithTheGameAndItsEnvironment)
 
 TEST_F(RunnerLaunch, TheLogHoldsExactlyWhatTheRunnerWrote) {
     runnerMode("large");
-    EXPECT_EQ(playToTheEnd(), 0);
+    EXPECT_EQ(playToTheEnd(), 0u);
     const std::string written = record("written");
     EXPECT_EQ(written.size(), 16u * 65536u + 16u * 17u + 6u * 1u);
     EXPECT_TRUE(readFile(gameFolder / "run_log.txt") == written) << "run_log.txt differs from what the runner wrote";
@@ -179,9 +179,9 @@ TEST_F(RunnerLaunch, TheConsoleOptionAlsoCopiesTheOutputToTheLaunchersOwn) {
     runnerMode("large");
     app.settings.showConsole = true;
     ::testing::internal::CaptureStdout();
-    const int code = playToTheEnd();
+    const std::uint32_t code = playToTheEnd();
     const std::string shown = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0u);
     const std::string written = record("written");
     EXPECT_TRUE(shown == written) << "the launcher's output differs from what the runner wrote";
     EXPECT_TRUE(readFile(gameFolder / "run_log.txt") == written);
@@ -189,19 +189,19 @@ TEST_F(RunnerLaunch, TheConsoleOptionAlsoCopiesTheOutputToTheLaunchersOwn) {
     // In gamescope mode there is no console.
     app.gamescope = true;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(playToTheEnd(), 0);
+    EXPECT_EQ(playToTheEnd(), 0u);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(RunnerLaunch, ExitCodesOfTheRunner) {
     runnerMode("exit 1");
-    EXPECT_EQ(playToTheEnd(), 1);
+    EXPECT_EQ(playToTheEnd(), 1u);
     runnerMode("exit 3");
-    EXPECT_EQ(playToTheEnd(), 3);
+    EXPECT_EQ(playToTheEnd(), 3u);
     runnerMode("signal");
-    EXPECT_EQ(playToTheEnd(), 128 + SIGSEGV);
+    EXPECT_EQ(playToTheEnd(), 128u + SIGSEGV);
 
-    int untouched = 77;
+    std::uint32_t untouched = 77;
     EXPECT_FALSE(isChildRunning(nullptr, untouched));
     EXPECT_EQ(untouched, 77);
     closeChild(nullptr);
@@ -209,7 +209,7 @@ TEST_F(RunnerLaunch, ExitCodesOfTheRunner) {
 
 TEST_F(RunnerLaunch, AChildLeftHoldingTheOutputDoesNotHoldUpTheLauncher) {
     runnerMode("background");
-    EXPECT_EQ(playToTheEnd(), 0);
+    EXPECT_EQ(playToTheEnd(), 0u);
     // closeChild came back while what the runner left behind still runs and holds the pipe.
     const long pid = std::stol(record("background_pid"));
     EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), 0) << "the background child should still be running";
