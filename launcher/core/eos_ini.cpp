@@ -1,6 +1,7 @@
 #include "eos_ini.h"
 
-#include <cstdlib>
+#include "environment.h"
+
 #include <fstream>
 
 namespace bkw {
@@ -31,9 +32,9 @@ std::string readEosIniKey(const std::filesystem::path& iniPath, std::string_view
 }
 
 std::string readEosKey(const char* variable, std::string_view key, const std::filesystem::path& iniPath) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') {
-        return value;
+    const std::optional<std::string> value = environmentValue(variable);
+    if (value && !value->empty()) {
+        return *value;
     }
     return readEosIniKey(iniPath, key);
 }
