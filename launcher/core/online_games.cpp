@@ -3,7 +3,6 @@
 #include "eos_ini.h"
 #include "launcher_app.h"
 #include "netplay_code.h"
-#include "network_addresses.h"
 #include "online_session.h"
 #include "pending_declarations.h"
 
@@ -14,13 +13,14 @@ namespace bkw {
 namespace {
 
 const eos::OnlineServicesApi* servicesOfThisRun = nullptr;
+std::function<std::vector<AdapterAddress>()> adaptersOfThisRun;
 
 OnlineSession& session() {
     static OnlineSession instance([] {
         OnlineEnvironment environment;
         environment.api = servicesOfThisRun != nullptr ? servicesOfThisRun : &eos::platformOnlineServices();
         environment.launcherFolder = launcherFolder();
-        environment.adapterAddresses = [] { return adapterAddresses(); };
+        environment.adapterAddresses = adaptersOfThisRun ? adaptersOfThisRun : [] { return adapterAddresses(); };
         return environment;
     }());
     return instance;
@@ -28,8 +28,9 @@ OnlineSession& session() {
 
 } // namespace
 
-void useOnlineServices(const eos::OnlineServicesApi& api) {
+void useOnlineServices(const eos::OnlineServicesApi& api, std::function<std::vector<AdapterAddress>()> adapters) {
     servicesOfThisRun = &api;
+    adaptersOfThisRun = std::move(adapters);
 }
 
 void startOnlineThread(const std::filesystem::path& eosIniPath) {

@@ -4,9 +4,11 @@
 // loop use them. All of these run on the GUI thread.
 
 #include "lan_game.h"
+#include "network_addresses.h"
 #include "online_services.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,9 @@ std::string onlineStatus();
 bool onlineStatusIsError();
 std::vector<LanGame> copyLanGames();
 
-// The online services the session of this run talks to; this platform's unless a test program
-// names others before the session is first used.
-void useOnlineServices(const eos::OnlineServicesApi& api);
+// The online services and adapter addresses the session of this run works with: this platform's,
+// unless a test program names others before the session is first used.
+void useOnlineServices(const eos::OnlineServicesApi& api, std::function<std::vector<AdapterAddress>()> adapters);
 
 // "eos.ini" in the launcher folder, else in the game folder of the game executable; empty when
 // there is neither.

@@ -4,6 +4,7 @@
 // here until the headers of their owners are in; each line goes when its header arrives.
 
 #include <filesystem>
+#include <string>
 
 namespace bkw {
 
@@ -13,5 +14,6 @@ std::filesystem::path launcherFolder();
 std::filesystem::path gameFolderFor(const std::filesystem::path& executable);
 void shellOpen(const std::filesystem::path& path);
 void play(LauncherApp& app);
+std::filesystem::path chooseGameExecutable(const std::string& title);
 
 } // namespace bkw
