@@ -91,7 +91,7 @@ TEST(SubnetMatching, RandomPairsAgreeWithPythonIpaddress) {
     for (int i = 0; i < 3000; ++i) {
         const uint32_t a = random();
         const int shared = static_cast<int>(random() % 33);
-        const uint32_t keep = shared == 0 ? 0 : ~(0xFFFFFFFFu >> shared);
+        const uint32_t keep = shared == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> shared);
         const uint32_t b = (a & keep) | (static_cast<uint32_t>(random()) & ~keep);
         pairs.push_back({Subnet{a, 1 + static_cast<int>(random() % 32)}, Subnet{b, 1 + static_cast<int>(random() % 32)}});
     }
