@@ -22,3 +22,6 @@ target_include_directories(libdwarf_lib SYSTEM INTERFACE ${LIBDWARF_INCLUDE_DIR}
 target_link_libraries(libdwarf_lib INTERFACE ${LIBDWARF_LIBRARY} PkgConfig::LIBELF)
 
 find_package(benchmark QUIET)
+
+# The launcher's GUI: Dear ImGui 1.86 with its GLFW and OpenGL 3 backends (in libimgui.a), GLFW 3.3.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

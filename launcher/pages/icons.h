@@ -1,0 +1,17 @@
+#pragma once
+
+// Font Awesome 6 solid icons the launcher draws, as UTF-8 string literals, so that a label is one
+// literal: BKW_ICON_PLAY "  PLAY". The font atlas merges these code points into the text fonts.
+
+#define BKW_ICON_DISPLAY "\xee\x85\xa3" // U+E163 display
+#define BKW_ICON_IMAGE "\xef\x80\xbe" // U+F03E image
+#define BKW_ICON_VOLUME "\xef\x80\xa8" // U+F028 volume-high
+#define BKW_ICON_PUZZLE "\xef\x84\xae" // U+F12E puzzle-piece
+#define BKW_ICON_USERS "\xef\x83\x80" // U+F0C0 users
+#define BKW_ICON_NETWORK "\xef\x9b\xbf" // U+F6FF network-wired
+#define BKW_ICON_GEAR "\xef\x80\x93" // U+F013 gear
+#define BKW_ICON_WARNING "\xef\x81\xb1" // U+F071 triangle-exclamation
+#define BKW_ICON_CIRCLE_UP "\xef\x8d\x98" // U+F358 circle-arrow-up
+#define BKW_ICON_DOWNLOAD "\xef\x80\x99" // U+F019 download
+#define BKW_ICON_HAMMER "\xef\x9b\xa3" // U+F6E3 hammer
+#define BKW_ICON_PLAY "\xef\x81\x8b" // U+F04B play
