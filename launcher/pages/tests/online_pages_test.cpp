@@ -26,8 +26,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// One folder per test: CTest runs the tests of this file side by side.
 fs::path testLauncherFolder() {
-    return fs::path(BKW_TEST_BINARY_DIR) / "pages_launcher";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return fs::path(BKW_TEST_BINARY_DIR) / (std::string("pages_launcher_") + (test ? test->name() : "none"));
 }
 
 int playCalls = 0;
