@@ -25,3 +25,5 @@ find_package(benchmark QUIET)
 
 # The launcher's GUI: Dear ImGui 1.86 with its GLFW and OpenGL 3 backends (in libimgui.a), GLFW 3.3.
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_package(glfw3 3.3 REQUIRED)
+find_package(OpenGL REQUIRED)

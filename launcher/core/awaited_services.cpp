@@ -2,6 +2,7 @@
 
 #include "game_files.h"
 #include "launcher_app.h"
+#include "window.h"
 
 #include <system_error>
 
@@ -43,6 +44,8 @@ std::filesystem::path awaitedFindEosIni(const LauncherApp& app) {
     return {};
 }
 
-void awaitedHideWindow() {}
+void awaitedHideWindow() {
+    hideWindow();
+}
 
 } // namespace bkw

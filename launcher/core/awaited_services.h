@@ -25,7 +25,7 @@ void awaitedShowMessage(const std::string& title, const std::string& text);
 // of the game executable when one is set and the file exists there, else empty.
 std::filesystem::path awaitedFindEosIni(const LauncherApp& app);
 
-// Hiding the launcher window while the game runs: not available yet, so the window stays.
+// Hiding the launcher window while the game runs.
 void awaitedHideWindow();
 
 } // namespace bkw

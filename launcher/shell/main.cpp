@@ -1,0 +1,3 @@
+#include "launcher_main.h"
+
+int main() { return bkw::launcherMain(); }

@@ -1,0 +1,33 @@
+#pragma once
+
+// Operations the launcher calls that are not part of this program yet. Each does nothing visible
+// until its own implementation replaces it; then its declaration moves out of this file.
+
+#include "launcher_app.h"
+#include "launcher_settings.h"
+#include "mod_info.h"
+#include "pending_declarations.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bkw {
+
+// Settings store: gives the defaults, writes nothing.
+LauncherSettings loadSettings();
+void saveSettings(LauncherApp& app);
+
+// Utilities (declared with the online part's pending declarations): launcherFolder() gives an
+// empty path, so the package files are looked for in the working folder; shellOpen opens
+// nothing; chooseGameExecutable shows no dialog and gives an empty path.
+
+// Mods: lists none.
+std::vector<ModInfo> scanMods();
+
+// Update check: stays Idle.
+void startUpdateCheck();
+void startUpdateDownload();
+void pollUpdateInstall(std::string& status, bool& statusIsError);
+
+} // namespace bkw

@@ -1,0 +1,116 @@
+// The launcher's window on a virtual X screen: where it goes and how large in each layout, what
+// its footer and main button say for the files of its folder, and keyboard navigation. Every
+// screenshot stays under screens/ in the test folder to be looked at.
+
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace bkw::test {
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    int screenWidth, screenHeight, dpi;
+    std::vector<std::string> environment;
+    XSession::Geometry expected;
+    int minWidth, minHeight; // 0: no minimum, and no decorations
+};
+
+class LauncherWindowLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LauncherWindowLayout, HasTheLayoutsGeometry)
+{
+    const LayoutCase& c = GetParam();
+    XSession session(c.screenWidth, c.screenHeight, c.dpi);
+    ASSERT_TRUE(session.ready());
+    const std::filesystem::path folder = freshFolder(c.name);
+    ASSERT_TRUE(session.startLauncher(folder, c.environment));
+    const XSession::Geometry g = session.launcherGeometry();
+    EXPECT_EQ(g.x, c.expected.x);
+    EXPECT_EQ(g.y, c.expected.y);
+    EXPECT_EQ(g.width, c.expected.width);
+    EXPECT_EQ(g.height, c.expected.height);
+    const std::string properties = session.launcherProperties();
+    if (c.minWidth > 0) {
+        EXPECT_NE(properties.find("program specified minimum size: " + std::to_string(c.minWidth) + " by " +
+                      std::to_string(c.minHeight)),
+            std::string::npos)
+            << properties;
+        EXPECT_EQ(properties.find("_MOTIF_WM_HINTS"), std::string::npos) << properties;
+    } else {
+        // GLFW asks for no decorations through the Motif hints: flags 2 (decorations given), none.
+        EXPECT_NE(properties.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0"), std::string::npos) << properties;
+    }
+    const std::filesystem::path shot = session.screenshot(c.name);
+    const int fontRow = g.height / 9; // the footer's band
+    const std::string footer = session.readText(shot, {g.x, g.y + g.height - fontRow, g.width, fontRow});
+    EXPECT_NE(footer.find("PLAY"), std::string::npos) << footer;
+    EXPECT_NE(footer.find("Game files not found"), std::string::npos) << footer;
+    const std::string header = session.readText(shot, {g.x, g.y, g.width, g.height / 5});
+    EXPECT_NE(header.find("Brackwen"), std::string::npos) << header;
+    EXPECT_NE(header.find("Advanced"), std::string::npos) << header;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LauncherWindowLayout,
+    ::testing::Values(LayoutCase{"desktop_dpi1", 1920, 1080, 0, {}, {550, 220, 820, 640}, 640, 480},
+        LayoutCase{"desktop_dpi1_5", 1920, 1080, 144, {}, {345, 60, 1230, 960}, 960, 720},
+        LayoutCase{"couch_1280x800", 1280, 800, 0, {"SteamDeck=1"}, {0, 0, 1280, 800}, 0, 0},
+        LayoutCase{"couch_3840x2160", 3840, 2160, 0, {"BRACKWEN_LAUNCHER_UI=Couch"}, {0, 0, 3840, 2160}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PackageCase {
+    const char* name;
+    bool runner, buildScript;
+    const char* button;
+};
+
+class LauncherPackageFiles : public ::testing::TestWithParam<PackageCase> {};
+
+TEST_P(LauncherPackageFiles, MainButtonFollowsTheFilesOfTheLauncherFolder)
+{
+    const PackageCase& c = GetParam();
+    XSession session(1920, 1080);
+    ASSERT_TRUE(session.ready());
+    const std::filesystem::path folder = freshFolder(c.name);
+    if (c.runner)
+        std::ofstream(folder / "Velmarsh.exe") << "runner";
+    if (c.buildScript)
+        std::ofstream(folder / "build_game.ps1") << "# build";
+    ASSERT_TRUE(session.startLauncher(folder));
+    const XSession::Geometry g = session.launcherGeometry();
+    const std::filesystem::path shot = session.screenshot(c.name);
+    const std::string button = session.readText(shot, {g.x + g.width * 3 / 4, g.y + g.height - 70, g.width / 4, 70});
+    EXPECT_NE(button.find(c.button), std::string::npos) << button;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LauncherPackageFiles,
+    ::testing::Values(PackageCase{"not_built", false, true, "BUILD GAME"}, PackageCase{"built", true, true, "PLAY"},
+        PackageCase{"runner_only", true, false, "PLAY"}, PackageCase{"no_package_files", false, false, "PLAY"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFrame)
+{
+    for (const bool quick : {true, false}) {
+        const std::string name = quick ? "keys_quick" : "keys_held";
+        XSession session(1920, 1080);
+        ASSERT_TRUE(session.ready());
+        ASSERT_TRUE(session.startLauncher(freshFolder(name)));
+        const XSession::Span first = session.selectedTabColumns(name + "_before");
+        // From the main button up to the tab row (the last tab), one tab left, select it, and
+        // back down so that the cursor no longer colours the tab.
+        session.pressKeys({"Up", "Left", "space", "Down"}, quick);
+        const XSession::Span lan = session.selectedTabColumns(name + "_after");
+        session.screenshot(name);
+        ASSERT_GE(first.first, 0) << name;
+        ASSERT_GE(lan.first, 0) << name;
+        // Display is the first tab; LAN, the sixth, lies far to its right.
+        EXPECT_GT(lan.first, first.last + 300) << name;
+        EXPECT_LT(first.first, 600) << name;
+    }
+}
+
+} // namespace
+} // namespace bkw::test

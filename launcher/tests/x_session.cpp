@@ -1,0 +1,229 @@
+#include "x_session.h"
+
+#include "environment.h"
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace bkw::test {
+
+namespace {
+
+const std::filesystem::path testFolder = BKW_TEST_BINARY_DIR;
+
+void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+std::string readAll(PipeReader reader)
+{
+    std::string text;
+    char buffer[4096];
+    for (std::ptrdiff_t n; (n = reader.read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+int intAfter(const std::string& text, const std::string& label)
+{
+    const std::regex pattern(label + R"(\s*(-?\d+))");
+    std::smatch m;
+    return std::regex_search(text, m, pattern) ? std::stoi(m[1]) : -1;
+}
+
+const char* const layoutVariables[] = {"BRACKWEN_LAUNCHER_UI", "GAMESCOPE_WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
+    "SteamDeck", "SteamTenfoot", "DISPLAY", "XAUTHORITY"};
+
+} // namespace
+
+std::filesystem::path freshFolder(const std::string& name)
+{
+    const std::filesystem::path folder = testFolder / "fixtures" / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+XSession::XSession(int width, int height, int dpi)
+{
+    ProcessStart start;
+    start.program = findProgramOnPath("Xvfb");
+    start.arguments = {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+        std::to_string(width) + "x" + std::to_string(height) + "x24"};
+    start.output = ChildOutput::Pipe;
+    start.discardErrors = true;
+    std::string error;
+    server_ = startProcess(start, error);
+    if (!server_)
+        return;
+    PipeReader reader = server_->takeOutput();
+    std::string number;
+    char c;
+    while (reader.read(&c, 1) == 1 && c != '\n')
+        number += c;
+    if (number.empty())
+        return;
+    display_ = ":" + number;
+    if (dpi != 0) {
+        const std::filesystem::path resources = testFolder / ("xresources" + display_.substr(1));
+        std::ofstream(resources) << "Xft.dpi: " << dpi << "\n";
+        run("xrdb", {"-nocpp", "-merge", resources.string()});
+    }
+}
+
+XSession::~XSession()
+{
+    stopLauncher();
+    if (server_) {
+        run("kill", {std::to_string(server_->id())});
+        server_->wait();
+    }
+}
+
+CommandResult XSession::run(const std::string& tool, const std::vector<std::string>& arguments) const
+{
+    ProcessStart start;
+    start.program = findProgramOnPath(tool);
+    start.arguments = arguments;
+    EnvironmentList environment = currentEnvironment();
+    setEnvironmentEntry(environment, "DISPLAY", display_);
+    setEnvironmentEntry(environment, "OMP_THREAD_LIMIT", "1"); // tesseract's threads only contend here
+    start.environment = environment;
+    start.output = ChildOutput::Pipe;
+    start.discardErrors = true;
+    std::string error;
+    std::unique_ptr<Process> process = startProcess(start, error);
+    if (!process)
+        return {-1, error};
+    CommandResult result;
+    result.output = readAll(process->takeOutput());
+    result.exitCode = process->wait();
+    return result;
+}
+
+bool XSession::startLauncher(const std::filesystem::path& folder, const std::vector<std::string>& extra)
+{
+    const std::filesystem::path program = folder / "BrackwenLauncher";
+    std::filesystem::copy_file(BKW_LAUNCHER_PROGRAM, program, std::filesystem::copy_options::overwrite_existing);
+    ProcessStart start;
+    start.program = program;
+    start.workingFolder = folder;
+    EnvironmentList environment = currentEnvironment();
+    for (const char* name : layoutVariables)
+        removeEnvironmentEntry(environment, name);
+    setEnvironmentEntry(environment, "DISPLAY", display_);
+    setEnvironmentEntry(environment, "LP_NUM_THREADS", "2"); // Mesa's renderer, on a shared machine
+    for (const std::string& entry : extra) {
+        const auto equals = entry.find('=');
+        setEnvironmentEntry(environment, entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    start.environment = environment;
+    start.output = ChildOutput::File;
+    start.outputFile = folder / "launcher_output.txt";
+    std::string error;
+    launcher_ = startProcess(start, error);
+    if (!launcher_)
+        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const CommandResult found = run("xdotool", {"search", "--onlyvisible", "--name", "^Brackwen Launcher$"});
+        if (found.exitCode == 0 && !found.output.empty()) {
+            windowId_ = found.output.substr(0, found.output.find('\n'));
+            // There is no window manager to give it the focus a player's desktop would.
+            run("xdotool", {"windowfocus", "--sync", windowId_});
+            sleepSeconds(1.0); // placed, and a few frames drawn
+            return true;
+        }
+        int exitCode = 0;
+        if (!launcher_->isRunning(exitCode))
+            return false;
+        sleepSeconds(0.1);
+    }
+    return false;
+}
+
+void XSession::stopLauncher()
+{
+    if (!launcher_)
+        return;
+    int exitCode = 0;
+    if (launcher_->isRunning(exitCode))
+        run("kill", {std::to_string(launcher_->id())});
+    launcher_->wait();
+    launcher_.reset();
+}
+
+XSession::Geometry XSession::launcherGeometry() const
+{
+    const std::string info = run("xwininfo", {"-id", windowId_}).output;
+    return {intAfter(info, "Absolute upper-left X:"), intAfter(info, "Absolute upper-left Y:"), intAfter(info, "Width:"),
+        intAfter(info, "Height:")};
+}
+
+std::string XSession::launcherProperties() const { return run("xprop", {"-id", windowId_}).output; }
+
+std::filesystem::path XSession::screenshot(const std::string& name) const
+{
+    std::filesystem::create_directories(testFolder / "screens");
+    const std::filesystem::path png = testFolder / "screens" / (name + ".png");
+    run("import", {"-window", "root", png.string()});
+    return png;
+}
+
+std::string XSession::readText(const std::filesystem::path& png, Geometry area) const
+{
+    const std::filesystem::path crop = png.parent_path() / (png.stem().string() + "_text.png");
+    // Light text on a dark ground reads best inverted, and small text enlarged.
+    run("convert", {png.string(), "-crop",
+                       std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) +
+                           "+" + std::to_string(area.y),
+                       "+repage", "-negate", "-resize", area.height < 200 ? "200%" : "100%", crop.string()});
+    return run("tesseract", {crop.string(), "stdout", "--psm", "6"}).output;
+}
+
+XSession::Span XSession::selectedTabColumns(const std::string& name) const
+{
+    std::filesystem::create_directories(testFolder / "screens");
+    const std::filesystem::path ppm = testFolder / "screens" / (name + ".ppm");
+    run("import", {"-window", "root", "-depth", "8", ppm.string()});
+    std::ifstream file(ppm, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    file.get();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    file.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    std::filesystem::remove(ppm);
+    // The selected tab's fill (0.20, 0.38, 0.22); the line under the tab bar has it too, but one
+    // pixel high, so a column counts only when it holds many such pixels.
+    std::vector<int> count(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            if (std::abs(p[0] - 51) <= 2 && std::abs(p[1] - 97) <= 2 && std::abs(p[2] - 56) <= 2)
+                ++count[static_cast<std::size_t>(x)];
+        }
+    Span span;
+    for (int x = 0; x < width; ++x)
+        if (count[static_cast<std::size_t>(x)] >= 8) {
+            if (span.first < 0)
+                span.first = x;
+            span.last = x;
+        }
+    return span;
+}
+
+void XSession::pressKeys(const std::vector<std::string>& keys, bool quick) const
+{
+    for (const std::string& key : keys) {
+        if (quick) {
+            run("xdotool", {"key", "--delay", "0", key});
+        } else {
+            run("xdotool", {"keydown", key});
+            sleepSeconds(0.2);
+            run("xdotool", {"keyup", key});
+        }
+        sleepSeconds(0.3);
+    }
+}
+
+} // namespace bkw::test

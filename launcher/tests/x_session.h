@@ -1,0 +1,67 @@
+#pragma once
+
+// A virtual X screen of a given size for window tests, with the launcher started on it from a
+// folder of its own, and the X tools that look at the result.
+
+#include "process.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bkw::test {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+class XSession {
+public:
+    // Starts Xvfb with one screen of width x height; `dpi` other than 0 goes into Xft.dpi.
+    XSession(int width, int height, int dpi = 0);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool ready() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+    // Runs an X tool (found on PATH) on this screen and collects its output.
+    CommandResult run(const std::string& tool, const std::vector<std::string>& arguments) const;
+
+    // Starts the launcher copied into `folder` with the layout variables removed and `extra`
+    // ("NAME=value") added; waits until its window is shown and has drawn a few frames.
+    bool startLauncher(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
+    void stopLauncher();
+
+    // The window's geometry as xwininfo reports it.
+    struct Geometry {
+        int x = -1, y = -1, width = -1, height = -1;
+    };
+    Geometry launcherGeometry() const;
+    std::string launcherProperties() const; // xprop
+    // Saves the whole screen as a PNG under the test folder's "screens" and returns its path.
+    std::filesystem::path screenshot(const std::string& name) const;
+    // The text tesseract reads in a part of a screenshot.
+    std::string readText(const std::filesystem::path& png, Geometry area) const;
+    // Columns whose pixels show the selected tab's colour in a band of rows: the selected tab.
+    struct Span {
+        int first = -1, last = -1;
+    };
+    Span selectedTabColumns(const std::string& name) const;
+    // Sends keys with xdotool to the launcher's window: `quick` presses and releases each within
+    // one frame, otherwise each is held for 0.2 s.
+    void pressKeys(const std::vector<std::string>& keys, bool quick) const;
+
+private:
+    std::string display_;
+    std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> launcher_;
+    std::string windowId_;
+};
+
+std::filesystem::path freshFolder(const std::string& name);
+
+} // namespace bkw::test

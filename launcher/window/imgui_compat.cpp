@@ -1,0 +1,156 @@
+#include "imgui_compat.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace bkw::gui {
+
+namespace {
+
+constexpr std::array<ImGuiNavInput, static_cast<int>(GamepadKey::Count)> navInputOf = {
+    ImGuiNavInput_DpadUp,
+    ImGuiNavInput_DpadDown,
+    ImGuiNavInput_DpadLeft,
+    ImGuiNavInput_DpadRight,
+    ImGuiNavInput_Activate,
+    ImGuiNavInput_Cancel,
+    ImGuiNavInput_Menu,
+    ImGuiNavInput_Input,
+    ImGuiNavInput_LStickUp,
+    ImGuiNavInput_LStickDown,
+    ImGuiNavInput_LStickLeft,
+    ImGuiNavInput_LStickRight,
+};
+
+enum class Target { Keyboard, Gamepad };
+
+struct InputEvent {
+    Target target;
+    int index; // native key index, or GamepadKey
+    bool down;
+    float value;
+};
+
+struct InputQueue {
+    std::deque<InputEvent> events;
+    std::array<float, static_cast<int>(GamepadKey::Count)> gamepad{};
+    bool gamepadConnected = false;
+};
+
+InputQueue& queue()
+{
+    static InputQueue q;
+    return q;
+}
+
+struct BakedSize {
+    ImFont* family;
+    float baseSize;
+    ImFont* baked;
+};
+
+std::vector<BakedSize>& bakedSizes()
+{
+    static std::vector<BakedSize> sizes;
+    return sizes;
+}
+
+} // namespace
+
+void addKeyEvent(ImGuiKey key, bool down)
+{
+    const int index = ImGui::GetIO().KeyMap[key];
+    if (index >= 0 && index < IM_ARRAYSIZE(ImGui::GetIO().KeysDown))
+        queue().events.push_back({Target::Keyboard, index, down, down ? 1.0f : 0.0f});
+}
+
+void addGamepadKeyEvent(GamepadKey key, bool down) { addGamepadAnalogEvent(key, down, down ? 1.0f : 0.0f); }
+
+void addGamepadAnalogEvent(GamepadKey key, bool down, float value)
+{
+    queue().events.push_back({Target::Gamepad, static_cast<int>(key), down, down ? value : 0.0f});
+}
+
+void setGamepadConnected(bool connected) { queue().gamepadConnected = connected; }
+
+void applyQueuedInput()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    InputQueue& q = queue();
+    // Like the input queue of newer versions: one change per key and frame, in order; the rest
+    // waits for the next frame, so a press and its release never cancel out unseen.
+    std::vector<std::pair<Target, int>> touched;
+    while (!q.events.empty()) {
+        const InputEvent e = q.events.front();
+        const std::pair<Target, int> id{e.target, e.index};
+        if (std::find(touched.begin(), touched.end(), id) != touched.end())
+            break;
+        touched.push_back(id);
+        q.events.pop_front();
+        if (e.target == Target::Keyboard)
+            io.KeysDown[e.index] = e.down;
+        else
+            q.gamepad[e.index] = e.value;
+    }
+    if (q.gamepadConnected)
+        io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+    else
+        io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
+    for (std::size_t k = 0; k < q.gamepad.size(); ++k)
+        io.NavInputs[navInputOf[k]] = std::max(io.NavInputs[navInputOf[k]], q.gamepad[k]);
+}
+
+void resetQueuedInput() { queue() = InputQueue{}; }
+
+FontStyle& fontStyle()
+{
+    static FontStyle style;
+    return style;
+}
+
+void registerFontSize(ImFont* family, float baseSize, ImFont* baked)
+{
+    bakedSizes().push_back({family, baseSize, baked});
+}
+
+void forgetFontSizes() { bakedSizes().clear(); }
+
+void pushFont(ImFont* family, float baseSize)
+{
+    for (const BakedSize& s : bakedSizes())
+        if (s.family == family && std::fabs(s.baseSize - baseSize) < 0.01f) {
+            ImGui::PushFont(s.baked);
+            return;
+        }
+    ImGui::PushFont(family);
+}
+
+void popFont() { ImGui::PopFont(); }
+
+void setItemTooltip(const char* text)
+{
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", text);
+}
+
+void focusLastItemWithNavCursor()
+{
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGui::FocusWindow(g.CurrentWindow);
+    ImGui::SetFocusID(g.LastItemData.ID, g.CurrentWindow);
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
+}
+
+bool isLastItemNavFocused()
+{
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    return g.NavId != 0 && g.NavId == g.LastItemData.ID;
+}
+
+} // namespace bkw::gui
