@@ -5,6 +5,8 @@
 #include "code_scan.h"
 
 #include "elf_parser.h"
+#include "lui_pairs.h"
+#include "scan_words.h"
 
 #include <fmt/format.h>
 
@@ -17,98 +19,8 @@ namespace quomp {
 
 namespace {
 
-using SectionList = std::vector<Section>;
+using namespace scan;
 using FoundSet = std::unordered_set<uint32_t>;
-
-// ---- words ----
-
-uint32_t opcodeOf(uint32_t w) { return w >> 26; }
-uint32_t rsOf(uint32_t w) { return (w >> 21) & 0x1F; }
-uint32_t rtOf(uint32_t w) { return (w >> 16) & 0x1F; }
-uint32_t rdOf(uint32_t w) { return (w >> 11) & 0x1F; }
-uint32_t saOf(uint32_t w) { return (w >> 6) & 0x1F; }
-uint32_t functionOf(uint32_t w) { return w & 0x3F; }
-uint32_t immediateOf(uint32_t w) { return w & 0xFFFF; }
-uint32_t signedImmediateOf(uint32_t w) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(w))); }
-bool hasRegister(uint32_t mask, uint32_t reg) { return (mask >> reg) & 1; }
-
-bool isConditionalBranchWord(uint32_t w) {
-    const uint32_t op = opcodeOf(w);
-    if ((op >= 4 && op <= 7) || (op >= 20 && op <= 23)) return true;
-    if (op != 1) return false;
-    const uint32_t rt = rtOf(w);
-    return rt <= 3 || (rt >= 16 && rt <= 19);
-}
-
-bool isBranchOrJumpWord(uint32_t w) {
-    const uint32_t op = opcodeOf(w);
-    if ((op >= 1 && op <= 7) || (op >= 20 && op <= 23)) return true;
-    return op == 0 && (functionOf(w) == 8 || functionOf(w) == 9);
-}
-
-bool isLikelyBranch(uint32_t w) {
-    const uint32_t op = opcodeOf(w);
-    if (op >= 20 && op <= 23) return true;
-    const uint32_t rt = rtOf(w);
-    return op == 1 && (rt == 2 || rt == 3 || rt == 18 || rt == 19);
-}
-
-bool isJr(uint32_t w) { return opcodeOf(w) == 0 && functionOf(w) == 8; }
-bool isJalr(uint32_t w) { return opcodeOf(w) == 0 && functionOf(w) == 9; }
-bool isJrRa(uint32_t w) { return isJr(w) && rsOf(w) == 31; }
-bool isJ(uint32_t w) { return opcodeOf(w) == 2; }
-bool isJal(uint32_t w) { return opcodeOf(w) == 3; }
-bool isLui(uint32_t w) { return (w & 0xFC000000) == 0x3C000000; }
-bool isAddressLow(uint32_t w) { return opcodeOf(w) == 9 || opcodeOf(w) == 13 || opcodeOf(w) == 25; }
-
-// The address an ADDIU, ORI or DADDIU completes from a LUI's upper half.
-uint32_t fullAddress(uint32_t upper, uint32_t w) {
-    return opcodeOf(w) == 13 ? upper | immediateOf(w) : upper + signedImmediateOf(w);
-}
-
-uint32_t branchTarget(uint32_t offset, uint32_t w) { return offset + 4 + (signedImmediateOf(w) << 2); }
-uint32_t jumpTarget(uint32_t address, uint32_t w) { return ((address + 4) & 0xF0000000) | ((w & 0x3FFFFFF) << 2); }
-
-// ---- sections ----
-
-bool contains(const Section& s, uint32_t address) {
-    return s.address <= address && uint64_t{address} < uint64_t{s.address} + s.size;
-}
-
-bool hasWord(const Section& s, uint32_t offset) { return s.data && offset <= s.size && s.size - offset >= 4; }
-
-uint32_t wordAt(const Section& s, uint32_t offset) {
-    const uint8_t* p = s.data + offset;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-const Section* codeSectionOf(const SectionList& sections, uint32_t address) {
-    for (const Section& s : sections)
-        if (s.isCode && contains(s, address)) return &s;
-    return nullptr;
-}
-
-// ---- walks ----
-
-struct Window {
-    uint32_t lo = 0, hi = 0;
-    bool inside(uint32_t offset) const { return offset >= lo && uint64_t{offset} + 4 <= hi; }
-};
-
-struct WorkItem {
-    uint32_t offset;
-    uint32_t mask;
-};
-
-struct WorkItemSet {
-    std::unordered_set<uint64_t> seen;
-    bool insert(WorkItem item) { return seen.insert(uint64_t{item.offset} << 32 | item.mask).second; }
-};
-
-// The mask after the delay slot at `offset`, or the mask itself when there is no word there.
-uint32_t afterDelaySlot(const Section& s, uint32_t offset, uint32_t mask) {
-    return hasWord(s, offset) ? trackRegisterMove(wordAt(s, offset), mask) : mask;
-}
 
 constexpr size_t kReturnSearchLimit = 4096;
 
@@ -152,62 +64,6 @@ bool reachesReturn(const Section& s, uint32_t start) {
     return false;
 }
 
-// Whether a value held in the registers of `mask` is used as a code pointer (stored, called
-// through, passed as an argument or jumped through) before it dies.
-bool escapesAsPointer(const Section& s, uint32_t start, uint32_t mask, Window window) {
-    std::vector<WorkItem> stack;
-    if (mask != 0 && window.inside(start)) stack.push_back({start, mask});
-    WorkItemSet visited;
-    auto push = [&](uint32_t offset, uint32_t m) {
-        if (m != 0 && window.inside(offset)) stack.push_back({offset, m});
-    };
-    while (!stack.empty()) {
-        const WorkItem item = stack.back();
-        stack.pop_back();
-        if (!hasWord(s, item.offset) || !visited.insert(item)) continue;
-        const uint32_t w = wordAt(s, item.offset), m = item.mask, op = opcodeOf(w);
-        if ((op == 43 || op == 31 || op == 63) && hasRegister(m, rtOf(w))) return true;
-        if (isJalr(w) && hasRegister(m, rsOf(w))) return true;
-        if (isJal(w) || isJalr(w)) {
-            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
-            if (after & kArgumentRegisters) return true;
-            push(item.offset + 8, after & kPreservedRegisters);
-            continue;
-        }
-        if (isConditionalBranchWord(w)) {
-            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
-            push(branchTarget(item.offset, w), after);
-            push(item.offset + 8, isLikelyBranch(w) ? m : after);
-            continue;
-        }
-        if (isJ(w)) {
-            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
-            const uint32_t target = jumpTarget(s.address + item.offset, w);
-            if (contains(s, target)) {
-                push(target - s.address, after);
-            } else if (after & kArgumentRegisters) {
-                return true; // a tail call that passes the value
-            }
-            continue;
-        }
-        if (isJr(w)) {
-            if (hasRegister(m, rsOf(w))) return true;
-            continue;
-        }
-        if (isBranchOrJumpWord(w)) continue;
-        push(item.offset + 4, trackRegisterMove(w, m));
-    }
-    return false;
-}
-
-bool acceptFunctionCandidate(const SectionList& sections, const Section& s, uint32_t candidate, uint32_t reg,
-                             uint32_t start, Window window, bool force, FoundSet& found) {
-    const bool escapes = force || escapesAsPointer(s, start, 1u << reg, window);
-    if (!isLikelyFunctionStart(sections, candidate, escapes, escapes, escapes)) return false;
-    found.insert(candidate);
-    return true;
-}
-
 // ---- scan steps ----
 
 void addJalTargets(const SectionList& sections, FoundSet& found) {
@@ -218,108 +74,6 @@ void addJalTargets(const SectionList& sections, FoundSet& found) {
             if ((w & 0xFC000000) != 0x0C000000) continue;
             const uint32_t target = jumpTarget(s.address + offset, w);
             if (codeSectionOf(sections, target)) found.insert(target);
-        }
-    }
-}
-
-// The offsets of the found addresses inside `s`, ascending and unique.
-std::vector<uint32_t> knownStarts(const Section& s, const FoundSet& found) {
-    std::vector<uint32_t> starts;
-    for (uint32_t address : found)
-        if (contains(s, address)) starts.push_back(address - s.address);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    return starts;
-}
-
-Window windowAround(const std::vector<uint32_t>& known, uint32_t offset, uint32_t size) {
-    Window window{0, size};
-    auto above = std::upper_bound(known.begin(), known.end(), offset);
-    if (above != known.end()) window.hi = *above;
-    if (above != known.begin()) window.lo = *std::prev(above);
-    return window;
-}
-
-// Follows the value one LUI builds through the code after it, up to the neighbouring known
-// starts, and accepts the code addresses completed or loaded from it.
-void followLui(const SectionList& sections, const Section& s, uint32_t at, Window window, FoundSet& found) {
-    const uint32_t lui = wordAt(s, at);
-    const uint32_t upper = immediateOf(lui) << 16;
-    const uint32_t first = 1u << rtOf(lui);
-    std::vector<WorkItem> stack;
-    auto push = [&](uint32_t offset, uint32_t m) {
-        if (m != 0 && window.inside(offset)) stack.push_back({offset, m});
-    };
-    // A LUI in a delay slot continues where its branch or jump goes.
-    if (at >= 4 && hasWord(s, at - 4)) {
-        const uint32_t before = wordAt(s, at - 4);
-        if (isConditionalBranchWord(before)) {
-            push(at + (signedImmediateOf(before) << 2), first);
-            if (!isLikelyBranch(before)) push(at + 4, first);
-        } else if (isJ(before)) {
-            const uint32_t target = jumpTarget(s.address + at - 4, before);
-            if (contains(s, target)) push(target - s.address, first);
-        } else if (!isJal(before) && !isJr(before) && !isJalr(before)) {
-            push(at + 4, first);
-        }
-    } else {
-        push(at + 4, first);
-    }
-
-    WorkItemSet visited;
-    while (!stack.empty()) {
-        const WorkItem item = stack.back();
-        stack.pop_back();
-        if (!hasWord(s, item.offset) || !visited.insert(item)) continue;
-        const uint32_t w = wordAt(s, item.offset), m = item.mask;
-        uint32_t loaded = 0, destination = 0;
-        if (resolvePointerLoad(sections, w, upper, m, loaded, destination)) {
-            const bool e = escapesAsPointer(s, item.offset + 4, 1u << destination, window);
-            if (isLikelyFunctionStart(sections, loaded, e, e, e)) found.insert(loaded);
-            push(item.offset + 4, trackRegisterMove(w, m));
-            continue;
-        }
-        if (isAddressLow(w) && hasRegister(m, rsOf(w))) {
-            const bool e = escapesAsPointer(s, item.offset + 4, 1u << rtOf(w), window);
-            const uint32_t address = fullAddress(upper, w);
-            if (isLikelyFunctionStart(sections, address, e, e, e)) found.insert(address);
-            continue;
-        }
-        if (isBranchOrJumpWord(w)) {
-            const bool slot = hasWord(s, item.offset + 4);
-            const uint32_t d = slot ? wordAt(s, item.offset + 4) : 0;
-            if (slot && isAddressLow(d) && hasRegister(m, rsOf(d))) {
-                // The address is completed in the delay slot: a call passes it when it lands in $a0-$a3.
-                const bool call = isJal(w) || isJalr(w);
-                const bool force = call && rtOf(d) >= 4 && rtOf(d) <= 7;
-                acceptFunctionCandidate(sections, s, fullAddress(upper, d), rtOf(d), item.offset + 8, window, force,
-                                        found);
-                continue;
-            }
-            const uint32_t after = slot ? trackRegisterMove(d, m) : m;
-            if (isConditionalBranchWord(w)) {
-                push(branchTarget(item.offset, w), after);
-                push(item.offset + 8, isLikelyBranch(w) ? m : after);
-            } else if (isJ(w)) {
-                const uint32_t target = jumpTarget(s.address + item.offset, w);
-                if (contains(s, target)) push(target - s.address, after);
-            } else if (isJal(w) || isJalr(w)) {
-                push(item.offset + 8, after & kPreservedRegisters);
-            }
-            continue;
-        }
-        push(item.offset + 4, trackRegisterMove(w, m));
-    }
-}
-
-void scanLuiPairs(const SectionList& sections, FoundSet& found) {
-    for (const Section& s : sections) {
-        if (!s.isCode || !s.data || s.size < 8) continue;
-        const std::vector<uint32_t> known = knownStarts(s, found);
-        for (uint32_t at = 0; uint64_t{at} + 4 <= s.size; at += 4) {
-            const uint32_t w = wordAt(s, at);
-            if (!isLui(w) || rtOf(w) == 0) continue;
-            followLui(sections, s, at, windowAround(known, at, s.size), found);
         }
     }
 }

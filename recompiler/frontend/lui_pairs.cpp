@@ -1,0 +1,521 @@
+// A LUI's value is followed as states (offset, mask of the registers holding it). How a state
+// moves on depends only on the word there and the mask, never on the value, so the states of
+// all LUIs in one window form one graph, explored once. A LUI then reaches the uses that are
+// reachable from its first states; the graph's strongly connected components, with the parts
+// that lead to no use cut away, let each LUI collect them without walking again the code that
+// the other LUIs' values flow through. Walking each LUI on its own made the cost grow with the
+// size of a function times its LUIs.
+#include "lui_pairs.h"
+
+#include "code_scan.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+namespace quomp::scan {
+
+namespace {
+
+using FoundSet = std::unordered_set<uint32_t>;
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+struct WorkItem {
+    uint32_t offset;
+    uint32_t mask;
+};
+
+struct WorkItemSet {
+    std::unordered_set<uint64_t> seen;
+    bool insert(WorkItem item) { return seen.insert(uint64_t{item.offset} << 32 | item.mask).second; }
+};
+
+// The mask after the delay slot at `offset`, or the mask itself when there is no word there.
+uint32_t afterDelaySlot(const Section& s, uint32_t offset, uint32_t mask) {
+    return hasWord(s, offset) ? trackRegisterMove(wordAt(s, offset), mask) : mask;
+}
+
+// Whether a value held in the registers of `mask` is used as a code pointer (stored, called
+// through, passed as an argument or jumped through) before it dies.
+bool escapesAsPointer(const Section& s, uint32_t start, uint32_t mask, Window window) {
+    std::vector<WorkItem> stack;
+    if (mask != 0 && window.inside(start)) stack.push_back({start, mask});
+    WorkItemSet visited;
+    auto push = [&](uint32_t offset, uint32_t m) {
+        if (m != 0 && window.inside(offset)) stack.push_back({offset, m});
+    };
+    while (!stack.empty()) {
+        const WorkItem item = stack.back();
+        stack.pop_back();
+        if (!hasWord(s, item.offset) || !visited.insert(item)) continue;
+        const uint32_t w = wordAt(s, item.offset), m = item.mask, op = opcodeOf(w);
+        if ((op == 43 || op == 31 || op == 63) && hasRegister(m, rtOf(w))) return true;
+        if (isJalr(w) && hasRegister(m, rsOf(w))) return true;
+        if (isJal(w) || isJalr(w)) {
+            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
+            if (after & kArgumentRegisters) return true;
+            push(item.offset + 8, after & kPreservedRegisters);
+            continue;
+        }
+        if (isConditionalBranchWord(w)) {
+            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
+            push(branchTarget(item.offset, w), after);
+            push(item.offset + 8, isLikelyBranch(w) ? m : after);
+            continue;
+        }
+        if (isJ(w)) {
+            const uint32_t after = afterDelaySlot(s, item.offset + 4, m);
+            const uint32_t target = jumpTarget(s.address + item.offset, w);
+            if (contains(s, target)) {
+                push(target - s.address, after);
+            } else if (after & kArgumentRegisters) {
+                return true; // a tail call that passes the value
+            }
+            continue;
+        }
+        if (isJr(w)) {
+            if (hasRegister(m, rsOf(w))) return true;
+            continue;
+        }
+        if (isBranchOrJumpWord(w)) continue;
+        push(item.offset + 4, trackRegisterMove(w, m));
+    }
+    return false;
+}
+
+// The offsets of the found addresses inside `s`, ascending and unique.
+std::vector<uint32_t> knownStarts(const Section& s, const FoundSet& found) {
+    std::vector<uint32_t> starts;
+    for (uint32_t address : found)
+        if (contains(s, address)) starts.push_back(address - s.address);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+Window windowAround(const std::vector<uint32_t>& known, uint32_t offset, uint32_t size) {
+    Window window{0, size};
+    auto above = std::upper_bound(known.begin(), known.end(), offset);
+    if (above != known.end()) window.hi = *above;
+    if (above != known.begin()) window.lo = *std::prev(above);
+    return window;
+}
+
+// What a state does with the value: nothing the scan looks at, a load through it, an address
+// completed from it, or an address completed from it in a branch's delay slot.
+enum class Use : uint8_t { None, Load, Low, DelaySlotLow };
+
+// Where a walk goes from one state: the use there and up to two states to enter next (not yet
+// tested against the window and the section's words).
+struct Step {
+    Use use = Use::None;
+    WorkItem next[2];
+    uint32_t count = 0;
+    void add(uint32_t offset, uint32_t mask) { next[count++] = {offset, mask}; }
+};
+
+Step stepOf(const Section& s, uint32_t o, uint32_t m) {
+    const uint32_t w = wordAt(s, o);
+    Step step;
+    if ((opcodeOf(w) == 35 || opcodeOf(w) == 39) && hasRegister(m, rsOf(w))) {
+        step.use = Use::Load; // followed on whether or not it loads a code address
+        step.add(o + 4, trackRegisterMove(w, m));
+    } else if (isAddressLow(w) && hasRegister(m, rsOf(w))) {
+        step.use = Use::Low;
+    } else if (isBranchOrJumpWord(w)) {
+        const bool slot = hasWord(s, o + 4);
+        const uint32_t d = slot ? wordAt(s, o + 4) : 0;
+        if (slot && isAddressLow(d) && hasRegister(m, rsOf(d))) {
+            step.use = Use::DelaySlotLow;
+            return step;
+        }
+        const uint32_t after = slot ? trackRegisterMove(d, m) : m;
+        if (isConditionalBranchWord(w)) {
+            step.add(branchTarget(o, w), after);
+            step.add(o + 8, isLikelyBranch(w) ? m : after);
+        } else if (isJ(w)) {
+            const uint32_t target = jumpTarget(s.address + o, w);
+            if (contains(s, target)) step.add(target - s.address, after);
+        } else if (isJal(w) || isJalr(w)) {
+            step.add(o + 8, after & kPreservedRegisters);
+        }
+    } else {
+        step.add(o + 4, trackRegisterMove(w, m));
+    }
+    return step;
+}
+
+bool entered(const Section& s, Window window, WorkItem item) {
+    return item.mask != 0 && window.inside(item.offset) && hasWord(s, item.offset);
+}
+
+struct State {
+    uint32_t offset, mask;
+    uint32_t successors[2] = {kNone, kNone};
+    Use use = Use::None;
+};
+
+// The states of one window that the LUIs' values reach, each with the states it moves on to.
+class ValueFlowGraph {
+public:
+    ValueFlowGraph(const Section& s, Window window) : s_(s), window_(window) {}
+
+    // The state a walk enters at (offset, mask), or kNone when it would not enter one.
+    uint32_t enter(WorkItem item) {
+        if (!entered(s_, window_, item)) return kNone;
+        auto [entry, fresh] =
+            index_.try_emplace(uint64_t{item.offset} << 32 | item.mask, static_cast<uint32_t>(states_.size()));
+        if (fresh) states_.push_back(State{item.offset, item.mask});
+        return entry->second;
+    }
+
+    // Works out the moves of every state entered so far and of every state they lead to; false
+    // (and the graph unusable) once more than `limit` states are reached.
+    bool explore(size_t limit) {
+        for (size_t i = 0; i < states_.size(); ++i) {
+            if (states_.size() > limit) return false;
+            const Step step = stepOf(s_, states_[i].offset, states_[i].mask);
+            uint32_t next[2] = {kNone, kNone};
+            for (uint32_t k = 0; k < step.count; ++k) next[k] = enter(step.next[k]);
+            states_[i].use = step.use;
+            states_[i].successors[0] = next[0];
+            states_[i].successors[1] = next[1];
+        }
+        return true;
+    }
+
+    const std::vector<State>& states() const { return states_; }
+
+private:
+    const Section& s_;
+    Window window_;
+    std::unordered_map<uint64_t, uint32_t> index_; // by offset and mask
+    std::vector<State> states_;
+};
+
+// A visited set of walk states for one walk after another: emptied by a new generation stamp,
+// so a short walk after a long one costs no more than its own length.
+class StateSet {
+public:
+    void clear() {
+        if (++generation_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0);
+            generation_ = 1;
+        }
+        count_ = 0;
+    }
+
+    bool insert(WorkItem item) {
+        if ((count_ + 1) * 2 > keys_.size()) grow();
+        const uint64_t key = uint64_t{item.offset} << 32 | item.mask;
+        for (size_t i = slotOf(key);; i = (i + 1) & (keys_.size() - 1)) {
+            if (stamps_[i] != generation_) {
+                stamps_[i] = generation_, keys_[i] = key, ++count_;
+                return true;
+            }
+            if (keys_[i] == key) return false;
+        }
+    }
+
+private:
+    size_t slotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
+
+    void grow() {
+        std::vector<uint64_t> kept;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (stamps_[i] == generation_) kept.push_back(keys_[i]);
+        bits_ = keys_.empty() ? 10 : bits_ + 1;
+        keys_.assign(size_t{1} << bits_, 0);
+        stamps_.assign(size_t{1} << bits_, 0);
+        generation_ = 1;
+        count_ = 0;
+        for (uint64_t key : kept)
+            insert({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
+    }
+
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> stamps_;
+    uint32_t generation_ = 1;
+    size_t count_ = 0;
+    unsigned bits_ = 0;
+};
+
+// The graph's components with the uses each holds and the components after it that lead to a
+// use. A component that holds no use and leads to exactly one such component stands for it, so
+// chains of code without uses are passed over in one step.
+struct UseReach {
+    std::vector<uint32_t> componentOf;  // per state
+    std::vector<uint32_t> standIn;      // per component: the component to visit for it, or kNone
+    std::vector<uint32_t> usesBegin;    // per component, into `uses`
+    std::vector<uint32_t> uses;         // states with a use
+    std::vector<uint32_t> nextBegin;    // per component, into `next`
+    std::vector<uint32_t> next;         // stand-ins of the following components
+};
+
+// Tarjan's algorithm without recursion; components are completed after every component they
+// lead to, so a completed component's followers are already settled.
+UseReach componentsOf(const std::vector<State>& states) {
+    const size_t n = states.size();
+    UseReach reach;
+    reach.componentOf.assign(n, kNone);
+    std::vector<uint32_t> order(n, kNone), lowest(n, 0), open, lastSeen;
+    std::vector<bool> isOpen(n, false);
+    std::vector<std::pair<uint32_t, uint32_t>> calls; // state and the index of its next successor
+    uint32_t counter = 0;
+
+    auto complete = [&](uint32_t root) {
+        const uint32_t component = static_cast<uint32_t>(reach.standIn.size());
+        const size_t firstMember = std::find(open.rbegin(), open.rend(), root).base() - 1 - open.begin();
+        for (size_t k = firstMember; k < open.size(); ++k) {
+            reach.componentOf[open[k]] = component;
+            isOpen[open[k]] = false;
+        }
+        reach.usesBegin.push_back(static_cast<uint32_t>(reach.uses.size()));
+        reach.nextBegin.push_back(static_cast<uint32_t>(reach.next.size()));
+        lastSeen.push_back(kNone);
+        for (size_t k = firstMember; k < open.size(); ++k) {
+            const State& state = states[open[k]];
+            if (state.use != Use::None) reach.uses.push_back(open[k]);
+            for (uint32_t successor : state.successors) {
+                if (successor == kNone) continue;
+                const uint32_t follower = reach.componentOf[successor];
+                if (follower == component) continue;
+                const uint32_t standIn = reach.standIn[follower];
+                if (standIn == kNone || lastSeen[standIn] == component) continue;
+                lastSeen[standIn] = component;
+                reach.next.push_back(standIn);
+            }
+        }
+        open.resize(firstMember);
+        const bool holdsUse = reach.uses.size() > reach.usesBegin.back();
+        const size_t followers = reach.next.size() - reach.nextBegin.back();
+        if (!holdsUse && followers <= 1) {
+            reach.standIn.push_back(followers == 1 ? reach.next.back() : kNone);
+            reach.next.resize(reach.nextBegin.back());
+        } else {
+            reach.standIn.push_back(component);
+        }
+    };
+
+    for (uint32_t start = 0; start < n; ++start) {
+        if (order[start] != kNone) continue;
+        auto discover = [&](uint32_t v) {
+            order[v] = lowest[v] = counter++;
+            open.push_back(v);
+            isOpen[v] = true;
+            calls.push_back({v, 0});
+        };
+        discover(start);
+        while (!calls.empty()) {
+            auto& [v, edge] = calls.back();
+            if (edge < 2) {
+                const uint32_t w = states[v].successors[edge++];
+                if (w == kNone) continue;
+                if (order[w] == kNone) {
+                    discover(w);
+                } else if (isOpen[w]) {
+                    lowest[v] = std::min(lowest[v], order[w]);
+                }
+                continue;
+            }
+            const uint32_t done = v;
+            calls.pop_back();
+            if (lowest[done] == order[done]) complete(done);
+            if (!calls.empty()) lowest[calls.back().first] = std::min(lowest[calls.back().first], lowest[done]);
+        }
+    }
+    reach.usesBegin.push_back(static_cast<uint32_t>(reach.uses.size()));
+    reach.nextBegin.push_back(static_cast<uint32_t>(reach.next.size()));
+    return reach;
+}
+
+// The prologue test's two answers for one address, each worked out once per scan: with every
+// flag clear, and with every flag set (what a value that escapes as a pointer is allowed).
+class StartVerdicts {
+public:
+    explicit StartVerdicts(const SectionList& sections) : sections_(sections) {}
+    bool plain(uint32_t address) { return verdict(address, false); }
+    bool escaping(uint32_t address) { return verdict(address, true); }
+
+private:
+    bool verdict(uint32_t address, bool escapes) {
+        uint8_t& known = verdicts_[address];
+        const uint8_t computed = escapes ? 4 : 1, holds = escapes ? 8 : 2;
+        if (!(known & computed))
+            known |= computed | (isLikelyFunctionStart(sections_, address, escapes, escapes, escapes) ? holds : 0);
+        return known & holds;
+    }
+    const SectionList& sections_;
+    std::unordered_map<uint32_t, uint8_t> verdicts_;
+};
+
+struct Lui {
+    uint32_t upper;
+    WorkItem first[2];
+    uint32_t firstCount = 0;
+};
+
+// The LUIs of one window, and the uses their values reach.
+class WindowScan {
+public:
+    WindowScan(const SectionList& sections, const Section& s, Window window, StartVerdicts& verdicts,
+               StateSet& visited, FoundSet& found)
+        : sections_(sections), s_(s), window_(window), verdicts_(verdicts), visited_(visited), found_(found) {}
+
+    void addLui(uint32_t at) {
+        const uint32_t lui = wordAt(s_, at), mask = 1u << rtOf(lui);
+        Lui entry{immediateOf(lui) << 16, {}};
+        auto start = [&](uint32_t offset) { entry.first[entry.firstCount++] = {offset, mask}; };
+        // A LUI in a delay slot continues where its branch or jump goes.
+        if (at >= 4 && hasWord(s_, at - 4)) {
+            const uint32_t before = wordAt(s_, at - 4);
+            if (isConditionalBranchWord(before)) {
+                start(at + (signedImmediateOf(before) << 2));
+                if (!isLikelyBranch(before)) start(at + 4);
+            } else if (isJ(before)) {
+                const uint32_t target = jumpTarget(s_.address + at - 4, before);
+                if (contains(s_, target)) start(target - s_.address);
+            } else if (!isJal(before) && !isJr(before) && !isJalr(before)) {
+                start(at + 4);
+            }
+        } else {
+            start(at + 4);
+        }
+        luis_.push_back(entry);
+    }
+
+    // Where the values of many LUIs flow through the same code, one graph of the window's states
+    // serves them all. Values copied into changing sets of registers can make that graph many
+    // times larger than the code; then each LUI is walked on its own.
+    void run() {
+        const size_t words = (uint64_t{window_.hi} - window_.lo) / 4;
+        if (luis_.size() < 2 || !runShared(4 * words + 64)) runEach();
+    }
+
+private:
+    bool runShared(size_t limit) {
+        ValueFlowGraph graph(s_, window_);
+        std::vector<uint32_t> firstStates;
+        for (const Lui& lui : luis_)
+            for (uint32_t k = 0; k < lui.firstCount; ++k) firstStates.push_back(graph.enter(lui.first[k]));
+        if (!graph.explore(limit)) return false;
+        const UseReach reach = componentsOf(graph.states());
+        std::vector<uint32_t> visitedBy(reach.standIn.size(), kNone), pending;
+        size_t nextFirst = 0;
+        for (uint32_t l = 0; l < luis_.size(); ++l) {
+            for (uint32_t k = 0; k < luis_[l].firstCount; ++k) {
+                const uint32_t state = firstStates[nextFirst++];
+                if (state == kNone) continue;
+                const uint32_t component = reach.standIn[reach.componentOf[state]];
+                if (component != kNone && visitedBy[component] != l) {
+                    visitedBy[component] = l;
+                    pending.push_back(component);
+                }
+            }
+            while (!pending.empty()) {
+                const uint32_t component = pending.back();
+                pending.pop_back();
+                for (uint32_t k = reach.usesBegin[component]; k < reach.usesBegin[component + 1]; ++k) {
+                    const State& state = graph.states()[reach.uses[k]];
+                    consider(luis_[l].upper, state.offset, state.use);
+                }
+                for (uint32_t k = reach.nextBegin[component]; k < reach.nextBegin[component + 1]; ++k) {
+                    const uint32_t follower = reach.next[k];
+                    if (visitedBy[follower] == l) continue;
+                    visitedBy[follower] = l;
+                    pending.push_back(follower);
+                }
+            }
+        }
+        return true;
+    }
+
+    void runEach() {
+        std::vector<WorkItem> stack;
+        for (const Lui& lui : luis_) {
+            visited_.clear();
+            for (uint32_t k = 0; k < lui.firstCount; ++k) stack.push_back(lui.first[k]);
+            while (!stack.empty()) {
+                const WorkItem item = stack.back();
+                stack.pop_back();
+                if (!entered(s_, window_, item) || !visited_.insert(item)) continue;
+                const Step step = stepOf(s_, item.offset, item.mask);
+                if (step.use != Use::None) consider(lui.upper, item.offset, step.use);
+                for (uint32_t k = 0; k < step.count; ++k) stack.push_back(step.next[k]);
+            }
+        }
+    }
+
+    // One use of one LUI's value: the address it builds or loads is accepted when it looks like a
+    // function start, where an early return or jump counts only when the address escapes.
+    void consider(uint32_t upper, uint32_t offset, Use use) {
+        const uint32_t w = wordAt(s_, offset);
+        uint32_t candidate = 0, reg = 0, escapeStart = offset + 4;
+        bool force = false;
+        if (use == Use::Load) {
+            if (!resolvePointerLoad(sections_, w, upper, 1u << rsOf(w), candidate, reg)) return;
+        } else if (use == Use::Low) {
+            candidate = fullAddress(upper, w);
+            reg = rtOf(w);
+        } else {
+            const uint32_t d = wordAt(s_, offset + 4);
+            candidate = fullAddress(upper, d);
+            reg = rtOf(d);
+            escapeStart = offset + 8;
+            // The address is completed in the delay slot: a call passes it when it lands in $a0-$a3.
+            force = (isJal(w) || isJalr(w)) && reg >= 4 && reg <= 7;
+        }
+        if (found_.count(candidate)) return;
+        if (verdicts_.plain(candidate)) {
+            found_.insert(candidate);
+            return;
+        }
+        if (!verdicts_.escaping(candidate)) return;
+        if (force || escapes(offset, escapeStart, reg)) found_.insert(candidate);
+    }
+
+    bool escapes(uint32_t useOffset, uint32_t start, uint32_t reg) {
+        auto [entry, fresh] = escapes_.try_emplace(useOffset, false);
+        if (fresh) entry->second = escapesAsPointer(s_, start, 1u << reg, window_);
+        return entry->second;
+    }
+
+    const SectionList& sections_;
+    const Section& s_;
+    Window window_;
+    StartVerdicts& verdicts_;
+    StateSet& visited_;
+    FoundSet& found_;
+    std::vector<Lui> luis_;
+    std::unordered_map<uint32_t, bool> escapes_; // by the offset of the use
+};
+
+} // namespace
+
+void scanLuiPairs(const SectionList& sections, FoundSet& found) {
+    StartVerdicts verdicts(sections);
+    StateSet visited;
+    for (const Section& s : sections) {
+        if (!s.isCode || !s.data || s.size < 8) continue;
+        const std::vector<uint32_t> known = knownStarts(s, found);
+        std::unique_ptr<WindowScan> scan;
+        Window current;
+        for (uint32_t at = 0; uint64_t{at} + 4 <= s.size; at += 4) {
+            const uint32_t w = wordAt(s, at);
+            if (!isLui(w) || rtOf(w) == 0) continue;
+            const Window window = windowAround(known, at, s.size);
+            if (!scan || window.lo != current.lo || window.hi != current.hi) {
+                if (scan) scan->run();
+                scan = std::make_unique<WindowScan>(sections, s, window, verdicts, visited, found);
+                current = window;
+            }
+            scan->addLui(at);
+        }
+        if (scan) scan->run();
+    }
+}
+
+} // namespace quomp::scan
