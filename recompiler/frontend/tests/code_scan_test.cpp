@@ -273,3 +273,31 @@ TEST(CodeScan, StrippedCompilerOutputGivesBackItsFunctions) {
     // Nothing begins inside a function: every start the scan accepts here is a real one.
     EXPECT_EQ(found, functionStarts);
 }
+
+// Values of several LUIs that run through the same loop: each is followed on its own register,
+// an address completed from a live value is found, one completed from an overwritten value not.
+TEST(CodeScan, LuiValuesSharingALoopKeepTheirOwnUses) {
+    constexpr uint32_t kV1 = 3, kA2 = 6, kS1 = 17;
+    const std::vector<uint32_t> words = {
+        I(15, 0, kS0, 0),         // 0x1000 lui $s0, 0
+        I(15, 0, kS1, 0),         // 0x1004 lui $s1, 0
+        I(12, kA0, kV0, 1),       // 0x1008 andi $v0, $a0, 1
+        I(4, kV0, kZero, 0xFFFE), // 0x100c beqz $v0, 0x1008
+        kNop,
+        jal(0x1000),              // 0x1014 jal, the address of $s0 passed in $a0
+        I(9, kS0, kA0, 0x1040),
+        jal(0x1000),              // 0x101c jal, the address of $s1 passed in $a1
+        I(9, kS1, kA1, 0x104C),
+        I(15, 0, kV1, 0),         // 0x1024 lui $v1, 0
+        I(9, kZero, kV1, 0),      // 0x1028 li $v1, 0: the value is gone
+        jal(0x1000),
+        I(9, kV1, kA2, 0x1058),   // 0x1030 would pass 0x1058
+        kJrRa, kNop, kNop,        // 0x1034
+        kJrRa, kNop, kNop,        // 0x1040 reached through $s0
+        kJrRa, kNop, kNop,        // 0x104c reached through $s1
+        kJrRa, kNop,              // 0x1058 not reached
+    };
+    const Bytes bytes(words);
+    const std::vector<Section> sections = {section(".text", 0x1000, &bytes, true)};
+    EXPECT_EQ(starts(scanCodeForFunctions(sections, 0x1000)), (std::set<uint32_t>{0x1000, 0x1040, 0x104C}));
+}
