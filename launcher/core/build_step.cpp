@@ -1,11 +1,11 @@
 #include "build_step.h"
 
 #include "build_output.h"
-#include "awaited_services.h"
 #include "child_process.h"
 #include "game_files.h"
 #include "launcher_app.h"
 #include "launcher_environment.h"
+#include "launcher_utilities.h"
 #include "process.h"
 #include "error_text.h"
 
@@ -28,7 +28,7 @@ std::vector<std::string> buildScriptArguments(const std::filesystem::path& scrip
 }
 
 void startBuild(LauncherApp& app, bool background) {
-    const std::filesystem::path folder = awaitedLauncherFolder();
+    const std::filesystem::path folder = launcherFolder();
     app.build = BuildState{};
     app.build.outputPath = folder / kBuildOutputFileName;
     app.build.step = "Starting";

@@ -1,6 +1,6 @@
 #include "game_files.h"
 
-#include "awaited_services.h"
+#include "launcher_utilities.h"
 
 #include <cctype>
 #include <fstream>
@@ -99,15 +99,15 @@ fs::path runnerPathIn(const fs::path& launcherFolder) {
 }
 
 fs::path findGameExecutable() {
-    return findGameExecutableFrom(awaitedLauncherFolder());
+    return findGameExecutableFrom(launcherFolder());
 }
 
 bool isRebuildNeeded() {
-    return isRebuildNeededIn(awaitedLauncherFolder());
+    return isRebuildNeededIn(launcherFolder());
 }
 
 fs::path runnerPath() {
-    return runnerPathIn(awaitedLauncherFolder());
+    return runnerPathIn(launcherFolder());
 }
 
 } // namespace bkw

@@ -42,6 +42,8 @@ struct LauncherSettings {
     std::string netCode;
     int netDelay = 3; // 1..10
     bool deckScale = false; // the Steam Deck first-run adjustment has been made
+
+    bool operator==(const LauncherSettings&) const = default;
 };
 
 } // namespace bkw

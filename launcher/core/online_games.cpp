@@ -4,6 +4,7 @@
 #include "launcher_app.h"
 #include "netplay_code.h"
 #include "online_session.h"
+#include "launcher_utilities.h"
 #include "pending_declarations.h"
 
 #include <memory>

@@ -10,9 +10,7 @@ namespace bkw {
 
 struct LauncherApp;
 
-std::filesystem::path launcherFolder();
 std::filesystem::path gameFolderFor(const std::filesystem::path& executable);
-void shellOpen(const std::filesystem::path& path);
 void play(LauncherApp& app);
 std::filesystem::path chooseGameExecutable(const std::string& title);
 

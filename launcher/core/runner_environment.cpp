@@ -1,21 +1,10 @@
 #include "runner_environment.h"
 
+#include "setting_names.h"
 
 namespace bkw {
 
 namespace {
-
-// Names as the runner reads them, indexed by the enumeration's value.
-constexpr const char* kAspectNames[] = {"4:3", "16:9", "stretch", "native"};
-constexpr const char* kFilterNames[] = {"sharp", "linear", "nearest"};
-constexpr const char* kGlyphNames[] = {"auto", "keyboard", "xbox", "playstation"};
-constexpr const char* kNetModeNames[] = {"off", "host", "join"};
-
-template <typename Enum, size_t N>
-const char* nameOf(const char* const (&names)[N], Enum value) {
-    const auto index = static_cast<size_t>(value);
-    return index < N ? names[index] : names[0];
-}
 
 const char* flag(bool on) {
     return on ? "1" : "0";
@@ -45,8 +34,8 @@ std::vector<EnvVar> buildRunnerEnvironment(const LauncherSettings& s, bool games
         setEnvVar(env, "TAVX_WINDOW", std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight));
     }
     setEnvVar(env, "TAVX_FULLSCREEN", flag(s.fullscreen || gamescope));
-    setEnvVar(env, "TAVX_ASPECT", nameOf(kAspectNames, s.aspect));
-    setEnvVar(env, "TAVX_FILTER", nameOf(kFilterNames, s.filter));
+    setEnvVar(env, "TAVX_ASPECT", std::string(settingName(s.aspect)));
+    setEnvVar(env, "TAVX_FILTER", std::string(settingName(s.filter)));
     setEnvVar(env, "TAVX_PRESENT_VSYNC", flag(s.vsync));
     setEnvVar(env, "TAVX_FRAMEGEN", flag(s.framegen));
     if (s.interlace == InterlaceMode::Tv) {
@@ -59,7 +48,7 @@ std::vector<EnvVar> buildRunnerEnvironment(const LauncherSettings& s, bool games
     if (s.glyphs == ButtonGlyphs::Auto) {
         unsetEnvVar(env, "TAVX_GLYPHS");
     } else {
-        setEnvVar(env, "TAVX_GLYPHS", nameOf(kGlyphNames, s.glyphs));
+        setEnvVar(env, "TAVX_GLYPHS", std::string(settingName(s.glyphs)));
     }
     setEnvVar(env, "TAVX_AUDIO", flag(s.audio));
     setEnvVar(env, "TAVX_AUDIO_VOLUME", std::to_string(s.volume));
@@ -77,7 +66,7 @@ std::vector<EnvVar> buildRunnerEnvironment(const LauncherSettings& s, bool games
         return env;
     }
     const bool hosting = s.netMode == NetMode::Host;
-    setEnvVar(env, "TAVX_NETPLAY", nameOf(kNetModeNames, s.netMode));
+    setEnvVar(env, "TAVX_NETPLAY", std::string(settingName(s.netMode)));
     setEnvVar(env, "TAVX_NETPLAY_NAME", !s.netName.empty() ? s.netName : hosting ? "Host" : "Guest");
     setEnvVar(env, "TAVX_NETPLAY_DELAY", std::to_string(s.netDelay));
     if (hosting) {

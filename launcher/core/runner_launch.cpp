@@ -5,6 +5,8 @@
 #include "game_files.h"
 #include "launcher_app.h"
 #include "launcher_environment.h"
+#include "launcher_utilities.h"
+#include "settings_store.h"
 
 #include <system_error>
 
@@ -57,7 +59,7 @@ void play(LauncherApp& app) {
         refuse(app, "The game is being built: play once the build has finished.");
         return;
     }
-    const fs::path folder = awaitedLauncherFolder();
+    const fs::path folder = launcherFolder();
     if (!existsAsAnything(runnerPath())) {
         refuse(app, std::string(kRunnerFileName) + " is missing from the launcher's folder.");
         return;
@@ -69,7 +71,7 @@ void play(LauncherApp& app) {
     if (app.settings.netMode != NetMode::Off && !coopReady(app, folder)) {
         return;
     }
-    awaitedSaveSettings(app);
+    saveSettings(app);
 
     const fs::path gameFolder = gameFolderFor(app.gameExecutable);
     const bool console = app.settings.showConsole && !app.gamescope;
@@ -79,7 +81,7 @@ void play(LauncherApp& app) {
                              console, error);
     if (!app.runner) {
         refuse(app, error);
-        awaitedShowMessage("Brackwen", error);
+        showMessage("Brackwen", error);
         return;
     }
     app.status.clear();

@@ -6,6 +6,7 @@
 #include "launcher_colours.h"
 #include "online_games.h"
 #include "online_icons.h"
+#include "launcher_utilities.h"
 #include "pending_declarations.h"
 #include "setting_row.h"
 #include "setting_text_input.h"

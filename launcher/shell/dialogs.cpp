@@ -4,6 +4,7 @@
 #include "gamepad.h"
 #include "icons.h"
 #include "launcher_flags.h"
+#include "launcher_utilities.h"
 #include "pending_operations.h"
 #include "update_state.h"
 

@@ -7,6 +7,7 @@
 #include "launcher_colours.h"
 #include "launcher_flags.h"
 #include "main_screen_model.h"
+#include "launcher_utilities.h"
 #include "pending_operations.h"
 #include "runner_launch.h"
 

@@ -2,11 +2,6 @@
 
 namespace bkw {
 
-LauncherSettings loadSettings() { return LauncherSettings{}; }
-void saveSettings(LauncherApp&) {}
-
-std::filesystem::path launcherFolder() { return {}; }
-void shellOpen(const std::filesystem::path&) {}
 std::filesystem::path chooseGameExecutable(const std::string&) { return {}; }
 
 std::vector<ModInfo> scanMods() { return {}; }

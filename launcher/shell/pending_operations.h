@@ -7,6 +7,7 @@
 #include "launcher_settings.h"
 #include "mod_info.h"
 #include "pending_declarations.h"
+#include "settings_store.h"
 
 #include <filesystem>
 #include <string>
@@ -14,13 +15,8 @@
 
 namespace bkw {
 
-// Settings store: gives the defaults, writes nothing.
-LauncherSettings loadSettings();
-void saveSettings(LauncherApp& app);
-
-// Utilities (declared with the online part's pending declarations): launcherFolder() gives an
-// empty path, so the package files are looked for in the working folder; shellOpen opens
-// nothing; chooseGameExecutable shows no dialog and gives an empty path.
+// chooseGameExecutable (declared with the online part's pending declarations) shows no dialog
+// and gives an empty path.
 
 // Mods: lists none.
 std::vector<ModInfo> scanMods();

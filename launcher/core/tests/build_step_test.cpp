@@ -1,9 +1,9 @@
 #include "build_step.h"
 
-#include "awaited_services.h"
 #include "child_process.h"
 #include "core_test_support.h"
 #include "launcher_app.h"
+#include "launcher_utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,11 @@ protected:
         copyFake("pwsh", scratch / "bin" / "pwsh");
         savedPath = std::getenv("PATH");
         usePath((scratch / "bin").string() + ":" + savedPath);
-        setAwaitedLauncherFolder(folder);
+        ::setenv(kLauncherFolderVariable, folder.c_str(), 1);
     }
     void TearDown() override {
         usePath(savedPath);
-        setAwaitedLauncherFolder({});
+        ::unsetenv(kLauncherFolderVariable);
         closeChild(app.build.process);
     }
     static void usePath(const std::string& path) { ::setenv("PATH", path.c_str(), 1); }

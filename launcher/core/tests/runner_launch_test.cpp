@@ -1,9 +1,11 @@
 #include "runner_launch.h"
 
-#include "awaited_services.h"
 #include "child_process.h"
 #include "core_test_support.h"
 #include "launcher_app.h"
+#include "launcher_utilities.h"
+#include "message_box.h"
+#include "settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,8 @@ struct Scene {
         fs::last_write_time(folder / "build_game.ps1", fs::last_write_time(folder / "Velmarsh.exe") - std::chrono::hours(1));
         app.gameExecutable = gameFolder / "extracted" / "SLES_912.07";
         writeFile(app.gameExecutable, "\x7f" "ELF");
-        setAwaitedLauncherFolder(folder);
+        ::setenv(kLauncherFolderVariable, folder.c_str(), 1);
+        replaceMessageBoxHandler([this](const MessageBoxRequest& box) { messages.push_back(box.title + ": " + box.text); });
     }
     ~Scene() {
         if (app.runner) {
@@ -35,7 +38,8 @@ struct Scene {
             waitFor([&] { return !isChildRunning(app.runner, code); });
             closeChild(app.runner);
         }
-        setAwaitedLauncherFolder({});
+        ::unsetenv(kLauncherFolderVariable);
+        replaceMessageBoxHandler(nullptr);
         setRelayThreadStarter(nullptr);
     }
 
@@ -58,6 +62,7 @@ struct Scene {
     fs::path folder;
     fs::path gameFolder;
     LauncherApp app;
+    std::vector<std::string> messages; // the message boxes shown
 };
 
 class RunnerLaunch : public ::testing::Test, protected Scene {};
@@ -112,6 +117,8 @@ TEST_F(RunnerLaunch, ChecksComeInOrderAndEachRefusalStartsNothing) {
         EXPECT_EQ(t.app.openBuildDialog, c.opensBuildDialog);
         EXPECT_EQ(t.app.runner, nullptr);
         EXPECT_FALSE(fs::exists(t.folder / "runner_record"));
+        EXPECT_FALSE(fs::exists(t.folder / "launcher.ini"));
+        EXPECT_EQ(t.messages, std::vector<std::string>());
         std::uint32_t code = 0;
         waitFor([&] { return !isChildRunning(t.app.build.process, code); });
         closeChild(t.app.build.process);
@@ -145,6 +152,8 @@ TEST_F(RunnerLaunch, CoopCopiesAnEosIniFoundOnlyInTheGameFolderAtEveryStart) {
 TEST_F(RunnerLaunch, StartsTheRunnerInTheGameFolderWithTheGameAndItsEnvironment) {
     writeFile(gameFolder / "run_log.txt", "from the last game");
     EXPECT_EQ(playToTheEnd(), 0u);
+    // The settings were saved before the start.
+    EXPECT_EQ(settingsFromIni(readIniFile(folder / "launcher.ini")), app.settings);
     EXPECT_EQ(app.status, "");
     EXPECT_FALSE(app.statusIsError);
     EXPECT_EQ(record("arguments"), app.gameExecutable.string() + "\n");
@@ -236,6 +245,7 @@ TEST_F(RunnerLaunch, ARunnerThatCannotStartIsReported) {
     EXPECT_EQ(app.runner, nullptr);
     EXPECT_EQ(app.status, "Cannot start Velmarsh.exe: Permission denied (error 13)");
     EXPECT_TRUE(app.statusIsError);
+    EXPECT_EQ(messages, std::vector<std::string>{"Brackwen: " + app.status});
     EXPECT_FALSE(fs::exists(gameFolder / "run_log.txt"));
 }
 

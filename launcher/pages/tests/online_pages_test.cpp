@@ -7,6 +7,7 @@
 #include "launcher_app.h"
 #include "online_games.h"
 #include "online_services_fake.h"
+#include "launcher_utilities.h"
 #include "pending_declarations.h"
 #include "setting_text_input.h"
 

@@ -1,0 +1,9 @@
+// Prints where the running program lies, for tests that move the program around.
+#include "module_path.h"
+
+#include <cstdio>
+
+int main() {
+    std::fputs(bkw::runningProgramPath().c_str(), stdout);
+    return 0;
+}
