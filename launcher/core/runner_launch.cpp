@@ -1,12 +1,13 @@
 #include "runner_launch.h"
 
-#include "awaited_services.h"
 #include "child_process.h"
+#include "eos_ini.h"
 #include "game_files.h"
 #include "launcher_app.h"
 #include "launcher_environment.h"
 #include "launcher_utilities.h"
 #include "settings_store.h"
+#include "window.h"
 
 #include <system_error>
 
@@ -28,7 +29,8 @@ void refuse(LauncherApp& app, std::string text) {
 
 // The co-op checks; false (with the status set) when co-op cannot start.
 bool coopReady(LauncherApp& app, const fs::path& folder) {
-    const fs::path eosIni = awaitedFindEosIni(app);
+    const fs::path gameFolder = app.gameExecutable.empty() ? fs::path() : gameFolderFor(app.gameExecutable);
+    const fs::path eosIni = findEosIniIn(folder, gameFolder);
     if (eosIni.empty()) {
         refuse(app, "Co-op needs eos.ini in the launcher's folder (see the Co-op tab).");
         return false;
@@ -86,7 +88,7 @@ void play(LauncherApp& app) {
     }
     app.status.clear();
     app.statusIsError = false;
-    awaitedHideWindow();
+    hideWindow();
 }
 
 ChildProcess* startRunner(const fs::path& runner, const fs::path& executable, const fs::path& folder,

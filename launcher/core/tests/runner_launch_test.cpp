@@ -6,6 +6,7 @@
 #include "launcher_utilities.h"
 #include "message_box.h"
 #include "settings_store.h"
+#include "window.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ struct Scene {
     std::uint32_t playToTheEnd() {
         play(app);
         EXPECT_NE(app.runner, nullptr) << app.status;
+        EXPECT_TRUE(isWindowHidden());
+        showWindow(); // as the frame loop does when the game has ended
         std::uint32_t code = 12345;
         EXPECT_TRUE(waitFor([&] { return !isChildRunning(app.runner, code); }));
         closeChild(app.runner);
@@ -119,6 +122,7 @@ TEST_F(RunnerLaunch, ChecksComeInOrderAndEachRefusalStartsNothing) {
         EXPECT_FALSE(fs::exists(t.folder / "runner_record"));
         EXPECT_FALSE(fs::exists(t.folder / "launcher.ini"));
         EXPECT_EQ(t.messages, std::vector<std::string>());
+        EXPECT_FALSE(isWindowHidden());
         std::uint32_t code = 0;
         waitFor([&] { return !isChildRunning(t.app.build.process, code); });
         closeChild(t.app.build.process);
@@ -236,6 +240,7 @@ TEST_F(RunnerLaunch, ARelayThreadThatCannotStartStartsNoRunner) {
     EXPECT_TRUE(app.status.starts_with("Cannot start the thread that saves the game's output: ")) << app.status;
     EXPECT_FALSE(fs::exists(folder / "runner_record")) << "the runner ran without anyone reading its output";
     EXPECT_FALSE(fs::exists(gameFolder / "run_log.txt"));
+    EXPECT_FALSE(isWindowHidden());
 }
 
 TEST_F(RunnerLaunch, ARunnerThatCannotStartIsReported) {
@@ -246,6 +251,7 @@ TEST_F(RunnerLaunch, ARunnerThatCannotStartIsReported) {
     EXPECT_EQ(app.status, "Cannot start Velmarsh.exe: Permission denied (error 13)");
     EXPECT_TRUE(app.statusIsError);
     EXPECT_EQ(messages, std::vector<std::string>{"Brackwen: " + app.status});
+    EXPECT_FALSE(isWindowHidden());
     EXPECT_FALSE(fs::exists(gameFolder / "run_log.txt"));
 }
 
