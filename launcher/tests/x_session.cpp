@@ -161,6 +161,11 @@ XSession::Geometry XSession::launcherGeometry() const
 
 std::string XSession::launcherProperties() const { return run("xprop", {"-id", windowId_}).output; }
 
+bool XSession::launcherMapped() const
+{
+    return run("xwininfo", {"-id", windowId_}).output.find("Map State: IsViewable") != std::string::npos;
+}
+
 std::filesystem::path XSession::screenshot(const std::string& name) const
 {
     std::filesystem::create_directories(testFolder / "screens");

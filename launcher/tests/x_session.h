@@ -42,6 +42,8 @@ public:
     };
     Geometry launcherGeometry() const;
     std::string launcherProperties() const; // xprop
+    // Whether the launcher's window is mapped now, as xwininfo's "Map State" says.
+    bool launcherMapped() const;
     // Saves the whole screen as a PNG under the test folder's "screens" and returns its path.
     std::filesystem::path screenshot(const std::string& name) const;
     // The text tesseract reads in a part of a screenshot.
