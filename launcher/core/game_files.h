@@ -36,6 +36,10 @@ inline constexpr const char* kBuildScriptFileName = "build_game.ps1";
 
 std::filesystem::path runnerPathIn(const std::filesystem::path& launcherFolder);
 
+// The player's choice in the system's open-file dialog, which offers every file; empty when the
+// dialog is cancelled or cannot be shown. `title` is UTF-8.
+std::filesystem::path chooseGameExecutable(const std::string& title);
+
 // The same, in the launcher folder.
 std::filesystem::path findGameExecutable();
 bool isRebuildNeeded();

@@ -2,8 +2,6 @@
 
 namespace bkw {
 
-std::filesystem::path chooseGameExecutable(const std::string&) { return {}; }
-
 std::vector<ModInfo> scanMods() { return {}; }
 
 void startUpdateCheck() {}

@@ -15,9 +15,6 @@
 
 namespace bkw {
 
-// chooseGameExecutable (declared with the online part's pending declarations) shows no dialog
-// and gives an empty path.
-
 // Mods: lists none.
 std::vector<ModInfo> scanMods();
 

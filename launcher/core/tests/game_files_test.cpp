@@ -1,6 +1,7 @@
 #include "game_files.h"
 
 #include "core_test_support.h"
+#include "file_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,29 @@ TEST(RebuildNeeded, OnlyWhenTheRunnerIsStrictlyOlderThanTheScript) {
         }
         EXPECT_EQ(isRebuildNeededIn(scratch.path()), c.expected);
     }
+}
+
+TEST(GameExecutableDialog, OffersEveryFileAndGivesOnlyAChosenPath) {
+    std::vector<FileDialogRequest> shown;
+    FileDialogResult answer;
+    replaceFileDialogHandler([&](const FileDialogRequest& request) {
+        shown.push_back(request);
+        return answer;
+    });
+    answer = {FileDialogStatus::Chosen, "/media/disc/SLES_912.07", ""};
+    EXPECT_EQ(chooseGameExecutable("Choose the game executable"), fs::path("/media/disc/SLES_912.07"));
+    answer = {FileDialogStatus::Cancelled, "/ignored", ""};
+    EXPECT_EQ(chooseGameExecutable("Choose eos.ini"), fs::path());
+    answer = {FileDialogStatus::Unavailable, "/ignored", "No file dialog is available"};
+    EXPECT_EQ(chooseGameExecutable("Choose eos.ini"), fs::path());
+    replaceFileDialogHandler(nullptr);
+
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].title, "Choose the game executable");
+    EXPECT_EQ(shown[1].title, "Choose eos.ini");
+    ASSERT_EQ(shown[0].filters.size(), 1u);
+    EXPECT_EQ(shown[0].filters[0].description, "PS2 game executable (SLES_*, SLUS_*, ...)");
+    EXPECT_EQ(shown[0].filters[0].patterns, std::vector<std::string>{"*.*"});
 }
 
 } // namespace
