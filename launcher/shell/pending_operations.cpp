@@ -6,8 +6,4 @@ std::filesystem::path chooseGameExecutable(const std::string&) { return {}; }
 
 std::vector<ModInfo> scanMods() { return {}; }
 
-void startUpdateCheck() {}
-void startUpdateDownload() {}
-void pollUpdateInstall(std::string&, bool&) {}
-
 } // namespace bkw
