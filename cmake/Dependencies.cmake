@@ -27,3 +27,9 @@ find_package(benchmark QUIET)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(glfw3 3.3 REQUIRED)
 find_package(OpenGL REQUIRED)
+
+# The launcher's update check: HTTPS through libcurl, the download's SHA-256 through OpenSSL, the
+# releases answer through a JSON parser.
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)

@@ -11,23 +11,33 @@
 
 namespace bkw {
 
-enum class UpdateState : int { Idle = 0, Checking = 1, UpToDate = 2, Available = 3, Downloading = 4, Downloaded = 5, CheckFailed = 6 };
+enum class UpdateState : int {
+    Idle = 0,
+    Checking = 1,
+    UpToDate = 2,
+    Available = 3,
+    Downloading = 4,
+    Downloaded = 5,
+    CheckFailed = 6,
+};
 
 struct UpdateRecord {
     std::atomic<UpdateState> updateState{UpdateState::Idle};
     std::string installedVersion;
     std::string latestVersion;
     std::string assetUrl;
-    std::uint64_t assetSize = 0;
+    uint64_t assetSize = 0;
+    std::string assetSha256; // lower-case hex; empty when the release publishes none
     std::filesystem::path downloadPath;
-    std::atomic<std::uint64_t> downloadedBytes{0};
+    std::atomic<uint64_t> downloadedBytes{0};
     std::string updateError;
 };
 
-inline UpdateRecord& updateRecord()
-{
-    static UpdateRecord record;
-    return record;
+// The process-wide record. Never destroyed: a detached thread may still write to it while the
+// launcher exits.
+inline UpdateRecord& updateRecord() {
+    static UpdateRecord* record = new UpdateRecord;
+    return *record;
 }
 
 } // namespace bkw

@@ -8,6 +8,7 @@
 #include "mod_info.h"
 #include "pending_declarations.h"
 #include "settings_store.h"
+#include "update_check.h"
 
 #include <filesystem>
 #include <string>
@@ -18,9 +19,5 @@ namespace bkw {
 // Mods: lists none.
 std::vector<ModInfo> scanMods();
 
-// Update check: stays Idle.
-void startUpdateCheck();
-void startUpdateDownload();
-void pollUpdateInstall(std::string& status, bool& statusIsError);
 
 } // namespace bkw
