@@ -4,6 +4,7 @@
 #include "zenity_posix.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace bkw {
 
@@ -14,13 +15,28 @@ HandlerSlot<FileDialogResult(const FileDialogRequest&)>& slot() {
     return handlers;
 }
 
+// Patterns match in any letter case, as the system's dialogs do on Windows: "*.iso" becomes
+// "*.[iI][sS][oO]" for zenity, whose own matching is case-sensitive.
+std::string caseBlindPattern(const std::string& pattern) {
+    if (pattern == "*.*") {
+        return "*";
+    }
+    std::string blind;
+    for (char c : pattern) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        blind += lower == upper ? std::string(1, c) : std::string{'[', lower, upper, ']'};
+    }
+    return blind;
+}
+
 // zenity's form "NAME | PATTERN1 PATTERN2": a bar in the name would end it early.
 std::string zenityFilter(const FileFilter& filter) {
     std::string text = filter.description;
     std::replace(text.begin(), text.end(), '|', '/');
     text += " |";
     for (const std::string& pattern : filter.patterns) {
-        text += " " + (pattern == "*.*" ? std::string("*") : pattern);
+        text += " " + caseBlindPattern(pattern);
     }
     return text;
 }

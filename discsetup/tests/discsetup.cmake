@@ -3,7 +3,7 @@ add_executable(bkw_setup_with_digest ${CMAKE_CURRENT_LIST_DIR}/setup_with_digest
 target_link_libraries(bkw_setup_with_digest PRIVATE bkw_discsetup)
 
 foreach(test_target discsetup_sha1_test discsetup_iso_image_test discsetup_disc_folder_test
-                    discsetup_setup_tool_test discsetup_oracle_test)
+                    discsetup_setup_tool_test discsetup_oracle_test discsetup_disc_picker_test)
   if(TARGET ${test_target})
     add_dependencies(${test_target} bkw_setup_with_digest bkw_setup)
     target_compile_definitions(${test_target} PRIVATE
@@ -12,3 +12,8 @@ foreach(test_target discsetup_sha1_test discsetup_iso_image_test discsetup_disc_
       BKW_SHIPPED_SHA1="${BKW_EXPECTED_SHA1}")
   endif()
 endforeach()
+
+if(TARGET discsetup_disc_picker_test)
+  add_dependencies(discsetup_disc_picker_test bkw_discpick)
+  target_compile_definitions(discsetup_disc_picker_test PRIVATE BKW_DISCPICK="$<TARGET_FILE:bkw_discpick>")
+endif()

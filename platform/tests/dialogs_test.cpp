@@ -126,7 +126,7 @@ TEST(FileDialog, ZenityChoosesCancelsOrIsUnavailable) {
         EXPECT_EQ(chosen.path, "/discs/my disc\n.iso");
         EXPECT_EQ(desktop.arguments(),
                   (Lines{"--file-selection", "--title=Choose your disc image",
-                         "--file-filter=Disc image (*.iso) | *.iso", "--file-filter=All / files | * *.bin"}));
+                         "--file-filter=Disc image (*.iso) | *.[iI][sS][oO]", "--file-filter=All / files | * *.[bB][iI][nN]"}));
         EXPECT_EQ(desktop.note("err"), "/dev/null");
     }
     {
