@@ -3,6 +3,8 @@
 // Helpers shared by the disc-setup tests: scratch folders, files, running programs and the
 // external image tools.
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,38 +28,9 @@ namespace disctest {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the test's binary folder, removed again when the test ends.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::path(BKW_TEST_BINARY_DIR) / "scratch-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using bkwtest::readFile;
+using bkwtest::ScratchFolder;
+using bkwtest::writeFile;
 
 inline std::string randomBytes(size_t count, uint32_t seed) {
     std::mt19937 generator(seed);

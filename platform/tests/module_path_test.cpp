@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include "test_files.h"
+#include "test_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,9 @@ using namespace bkwtest;
 std::string runProbe(const fs::path& program) {
     bkw::ProcessStart start;
     start.program = program;
-    start.output = bkw::ChildOutput::Pipe;
-    std::string error;
-    std::unique_ptr<bkw::Process> probe = bkw::startProcess(start, error);
-    if (!probe) {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    bkw::PipeReader pipe = probe->takeOutput();
-    std::string output;
-    char buffer[1024];
-    for (std::ptrdiff_t got; (got = pipe.read(buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<size_t>(got));
-    }
-    EXPECT_EQ(probe->wait(), 0);
-    return output;
+    const ChildRun probe = runToEnd(start);
+    EXPECT_EQ(probe.exitCode, 0) << probe.error;
+    return probe.output;
 }
 
 TEST(ModulePath, TheProgramsOwnFileInLongFoldersAndThroughLinks) {

@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include "test_files.h"
+#include "test_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,28 +29,11 @@ ProcessStart shell(const std::string& script, std::vector<std::string> parameter
     return start;
 }
 
-struct Finished {
-    int exitCode = -2;
-    std::string output;
-};
-
 // Starts the child with its output on a pipe, reads the pipe to its end and waits.
-Finished runPiped(ProcessStart start) {
-    start.output = ChildOutput::Pipe;
-    std::string error;
-    std::unique_ptr<bkw::Process> child = bkw::startProcess(start, error);
-    if (!child) {
-        ADD_FAILURE() << "start failed: " << error;
-        return {};
-    }
-    EXPECT_EQ(error, "");
-    Finished finished;
-    bkw::PipeReader pipe = child->takeOutput();
-    char buffer[4096];
-    for (std::ptrdiff_t got; (got = pipe.read(buffer, sizeof buffer)) > 0;) {
-        finished.output.append(buffer, static_cast<size_t>(got));
-    }
-    finished.exitCode = child->wait();
+ChildRun runPiped(const ProcessStart& start) {
+    ChildRun finished = runToEnd(start);
+    EXPECT_TRUE(finished.started) << "start failed: " << finished.error;
+    EXPECT_EQ(finished.error, "");
     return finished;
 }
 
@@ -146,7 +130,7 @@ TEST(Process, OutputFileIsCreatedAnewAndTakesBothStreamsInOrder) {
 
 TEST(Process, PipeCarriesAllOutputAndEndsWhenTheChildEnds) {
     // More than a pipe buffer holds, so a parent that stopped reading would hang the child.
-    Finished big = runPiped(shell("head -c 1000000 /dev/zero; echo err >&2; exit 5"));
+    ChildRun big = runPiped(shell("head -c 1000000 /dev/zero; echo err >&2; exit 5"));
     EXPECT_EQ(big.exitCode, 5);
     EXPECT_EQ(big.output.size(), 1000004u);
     EXPECT_EQ(big.output.substr(1000000), "err\n");
@@ -162,7 +146,7 @@ TEST(Process, WorkingFolderArgumentsAndRelativeProgramPath) {
     fs::create_directories(folder);
     ProcessStart start = shell("pwd -P; for a in \"$@\"; do echo \"[$a]\"; done", {"two words", "", "\"quoted\" $HOME"});
     start.workingFolder = folder;
-    Finished finished = runPiped(start);
+    ChildRun finished = runPiped(start);
     EXPECT_EQ(finished.output, fs::canonical(folder).string() + "\n[two words]\n[]\n[\"quoted\" $HOME]\n");
 
     // A relative program path names the file relative to this program's folder, not the child's.
@@ -229,7 +213,7 @@ TEST(Process, DescriptorsOfThisProgramDoNotReachTheChild) {
     ASSERT_GE(file, 0);
     const std::string held = std::to_string(file) + " " + std::to_string(pipeEnds[0]) + " " +
                              std::to_string(pipeEnds[1]);
-    Finished finished = runPiped(shell("for fd in $1; do [ -e /proc/$$/fd/$fd ] && echo leaked $fd; done; true", {held}));
+    ChildRun finished = runPiped(shell("for fd in $1; do [ -e /proc/$$/fd/$fd ] && echo leaked $fd; done; true", {held}));
     ::close(file);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
@@ -267,7 +251,7 @@ TEST(Process, ClosedStandardDescriptorsOfThisProgramAreNotHandedOn) {
             ::close(0);
             ::close(1);
             ::close(2);
-            Finished finished = runPiped(shell(
+            ChildRun finished = runPiped(shell(
                 "[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ] && echo in; echo out; echo err >&2"));
             ::_exit(finished.exitCode == 0 && finished.output == "in\nout\nerr\n" ? 0 : 1);
         },
@@ -284,7 +268,7 @@ TEST(Process, SignalsThisProgramBlocksOrIgnoresAreTheChildsDefaults) {
     ProcessStart start;
     start.program = "/bin/grep";
     start.arguments = {"-E", "^Sig(Blk|Ign)", "/proc/self/status"};
-    Finished finished = runPiped(start);
+    ChildRun finished = runPiped(start);
     ::signal(SIGPIPE, oldPipe);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     // The C library keeps two signals of its own above 31 ignored; the standard ones must be clear.

@@ -5,6 +5,7 @@
 #include "process.h"
 
 #include "test_files.h"
+#include "test_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,10 @@ std::string run(const std::string& program, const std::vector<std::string>& argu
     bkw::ProcessStart start;
     start.program = bkw::findProgramOnPath(program);
     start.arguments = arguments;
-    start.output = bkw::ChildOutput::Pipe;
     start.discardErrors = true;
-    std::string error;
-    std::unique_ptr<bkw::Process> child = bkw::startProcess(start, error);
-    if (!child) {
-        ADD_FAILURE() << program << ": " << error;
-        return {};
-    }
-    bkw::PipeReader pipe = child->takeOutput();
-    std::string output;
-    char buffer[256];
-    for (std::ptrdiff_t got; (got = pipe.read(buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<size_t>(got));
-    }
-    child->wait();
-    return output;
+    const ChildRun child = runToEnd(start);
+    EXPECT_TRUE(child.started) << program << ": " << child.error;
+    return child.output;
 }
 
 // The id of the window with this exact title, once it shows; empty after the time allowed.

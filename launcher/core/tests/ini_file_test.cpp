@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include "test_files.h"
+#include "test_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,8 @@ std::pair<int, std::string> diffFiles(const fs::path& expected, const fs::path& 
     bkw::ProcessStart start;
     start.program = bkw::findProgramOnPath("diff");
     start.arguments = {"-u", expected.string(), actual.string()};
-    start.output = bkw::ChildOutput::Pipe;
-    std::string error;
-    std::unique_ptr<bkw::Process> diff = bkw::startProcess(start, error);
-    if (!diff) {
-        return {-1, error};
-    }
-    bkw::PipeReader pipe = diff->takeOutput();
-    std::string output;
-    char buffer[4096];
-    for (std::ptrdiff_t got; (got = pipe.read(buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<size_t>(got));
-    }
-    return {diff->wait(), output};
+    const ChildRun diff = runToEnd(start);
+    return {diff.exitCode, diff.started ? diff.output : diff.error};
 }
 
 TEST(IniFile, ReaderTakesTrimmedLowerCaseKeysAndTheLastValue) {
