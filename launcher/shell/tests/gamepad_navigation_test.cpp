@@ -4,6 +4,7 @@
 #include "gamepad.h"
 #include "gamepad_feed.h"
 #include "gui_backend.h"
+#include "launcher_utilities.h"
 #include "imgui_compat.h"
 #include "launcher_fonts.h"
 #include "main_screen.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 
@@ -26,9 +29,13 @@ class GamepadNavigation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The package files are looked up in the launcher's folder, which for a test program is
-        // its own folder (and its working folder): a build script and no runner offer BUILD GAME.
-        std::ofstream(std::filesystem::path(BKW_TEST_BINARY_DIR) / "build_game.ps1") << "# build\n";
+        // The package files are looked up in the launcher folder, one per test since CTest runs
+        // the tests side by side: a build script and no runner offer BUILD GAME.
+        folder = std::filesystem::path(BKW_TEST_BINARY_DIR) /
+                 ("launcher_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "build_game.ps1") << "# build\n";
+        ::setenv(kLauncherFolderVariable, folder.c_str(), 1);
         beginGuiBackendInit();
         applyLauncherTheme(1.0f);
         ImGuiIO& io = ImGui::GetIO();
@@ -48,7 +55,8 @@ protected:
     void TearDown() override
     {
         ImGui::DestroyContext();
-        std::filesystem::remove(std::filesystem::path(BKW_TEST_BINARY_DIR) / "build_game.ps1");
+        ::unsetenv(kLauncherFolderVariable);
+        std::filesystem::remove_all(folder);
     }
 
     // One frame with the pad holding `buttons` and the given stick values.
@@ -88,6 +96,7 @@ protected:
     }
 
     LauncherApp app;
+    std::filesystem::path folder;
 };
 
 TEST_F(GamepadNavigation, ShouldersStepThroughThePagesWithWrapAround)
