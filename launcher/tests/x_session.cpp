@@ -130,7 +130,10 @@ bool XSession::startLauncher(const std::filesystem::path& folder, const std::vec
             windowId_ = found.output.substr(0, found.output.find('\n'));
             // There is no window manager to give it the focus a player's desktop would.
             run("xdotool", {"windowfocus", "--sync", windowId_});
-            sleepSeconds(1.0); // placed, and a few frames drawn
+            // Drawn once the tab bar shows; a large screen on a busy machine takes a while.
+            for (int wait = 0; wait < 40 && selectedTabColumns("startup").first < 0; ++wait)
+                sleepSeconds(0.25);
+            sleepSeconds(0.5);
             return true;
         }
         int exitCode = 0;
