@@ -114,3 +114,33 @@ TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFr
 
 } // namespace
 } // namespace bkw::test
+
+namespace bkw::test {
+namespace {
+
+TEST(LauncherKeyboard, SpaceOnBuildGameOpensTheBuildDialog)
+{
+    struct DialogCase {
+        const char* name;
+        int width, height;
+        std::vector<std::string> environment;
+    };
+    const DialogCase cases[] = {{"dialog_desktop", 1920, 1080, {}}, {"dialog_couch", 1280, 800, {"SteamTenfoot=1"}}};
+    for (const DialogCase& c : cases) {
+        XSession session(c.width, c.height);
+        ASSERT_TRUE(session.ready());
+        const std::filesystem::path folder = freshFolder(c.name);
+        std::ofstream(folder / "build_game.ps1") << "# build";
+        ASSERT_TRUE(session.startLauncher(folder, c.environment));
+        // Up to the tab row, down again to the main button below it, press it.
+        session.pressKeys({"Up", "Down", "space"}, true);
+        const XSession::Geometry g = session.launcherGeometry();
+        const std::string text = session.readText(session.screenshot(c.name), {g.x, g.y + g.height / 4, g.width, g.height / 2});
+        // The dialog's text; its title bar and buttons read unreliably.
+        EXPECT_NE(text.find("Brackwen builds the game on this PC"), std::string::npos) << c.name << "\n" << text;
+        EXPECT_NE(text.find("and about 5 GB."), std::string::npos) << c.name << "\n" << text;
+    }
+}
+
+} // namespace
+} // namespace bkw::test
