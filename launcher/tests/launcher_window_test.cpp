@@ -98,11 +98,11 @@ TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFr
         XSession session(1920, 1080);
         ASSERT_TRUE(session.ready());
         ASSERT_TRUE(session.startLauncher(freshFolder(name)));
-        const XSession::Span first = session.selectedTabColumns(name + "_before");
+        const XSession::Span first = session.selectedTabColumns();
         // From the main button up to the tab row (the last tab), one tab left, select it, and
         // back down so that the cursor no longer colours the tab.
         session.pressKeys({"Up", "Left", "space", "Down"}, quick);
-        const XSession::Span lan = session.selectedTabColumns(name + "_after");
+        const XSession::Span lan = session.selectedTabColumns();
         session.screenshot(name);
         ASSERT_GE(first.first, 0) << name;
         ASSERT_GE(lan.first, 0) << name;

@@ -16,7 +16,8 @@ class DroppedGameFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::path(BKW_TEST_BINARY_DIR) / "dropped";
+        // A folder per case: CTest runs the cases side by side.
+        folder = fs::path(BKW_TEST_BINARY_DIR) / "dropped" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder / "disc");
         // A real ELF file from the system, under the disc executable's name.

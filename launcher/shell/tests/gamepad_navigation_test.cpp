@@ -28,6 +28,7 @@ protected:
     {
         // The package files are looked up in the launcher's folder, which for a test program is
         // its own folder (and its working folder): a build script and no runner offer BUILD GAME.
+        // It stays there, since the cases run side by side.
         std::ofstream(std::filesystem::path(BKW_TEST_BINARY_DIR) / "build_game.ps1") << "# build\n";
         beginGuiBackendInit();
         applyLauncherTheme(1.0f);
@@ -48,7 +49,6 @@ protected:
     void TearDown() override
     {
         ImGui::DestroyContext();
-        std::filesystem::remove(std::filesystem::path(BKW_TEST_BINARY_DIR) / "build_game.ps1");
     }
 
     // One frame with the pad holding `buttons` and the given stick values.
