@@ -63,13 +63,15 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LauncherWindowLayout,
 
 struct PackageCase {
     const char* name;
-    bool runner, buildScript;
+    bool runner, buildScript, game;
+    const char* settings; // launcher.ini, or nullptr
     const char* button;
+    std::vector<std::string> footer; // texts of the footer's status line
 };
 
 class LauncherPackageFiles : public ::testing::TestWithParam<PackageCase> {};
 
-TEST_P(LauncherPackageFiles, MainButtonFollowsTheFilesOfTheLauncherFolder)
+TEST_P(LauncherPackageFiles, FooterAndMainButtonFollowTheFilesOfTheLauncherFolder)
 {
     const PackageCase& c = GetParam();
     XSession session(1920, 1080);
@@ -79,16 +81,34 @@ TEST_P(LauncherPackageFiles, MainButtonFollowsTheFilesOfTheLauncherFolder)
         std::ofstream(folder / "Velmarsh.exe") << "runner";
     if (c.buildScript)
         std::ofstream(folder / "build_game.ps1") << "# build";
+    if (c.game) {
+        std::filesystem::create_directory(folder / "extracted");
+        std::filesystem::copy_file("/bin/true", folder / "extracted" / "SLES_912.07"); // an ELF file
+    }
+    if (c.settings)
+        std::ofstream(folder / "launcher.ini") << c.settings;
     ASSERT_TRUE(session.startLauncher(folder));
     const XSession::Geometry g = session.launcherGeometry();
     const std::filesystem::path shot = session.screenshot(c.name);
     const std::string button = session.readText(shot, {g.x + g.width * 3 / 4, g.y + g.height - 70, g.width / 4, 70});
     EXPECT_NE(button.find(c.button), std::string::npos) << button;
+    const std::string status = session.readText(shot, {g.x, g.y + g.height - 70, g.width * 3 / 4, 70});
+    for (const std::string& text : c.footer)
+        EXPECT_NE(status.find(text), std::string::npos) << text << " in " << status;
 }
 
+const std::vector<std::string> noGameFiles = {"Game files not found: choose SLES_912.07 under Advanced."};
+
 INSTANTIATE_TEST_SUITE_P(Folders, LauncherPackageFiles,
-    ::testing::Values(PackageCase{"not_built", false, true, "BUILD GAME"}, PackageCase{"built", true, true, "PLAY"},
-        PackageCase{"runner_only", true, false, "PLAY"}, PackageCase{"no_package_files", false, false, "PLAY"}),
+    ::testing::Values(PackageCase{"not_built", false, true, false, nullptr, "BUILD GAME", noGameFiles},
+        PackageCase{"built", true, true, false, nullptr, "PLAY", noGameFiles},
+        PackageCase{"runner_only", true, false, false, nullptr, "PLAY", noGameFiles},
+        PackageCase{"no_package_files", false, false, false, nullptr, "PLAY", noGameFiles},
+        PackageCase{"game_not_built", false, true, true, nullptr, "BUILD GAME",
+            {"The game is not built yet: Brackwen builds it on this PC from your disc."}},
+        PackageCase{"game_built", true, true, true, nullptr, "PLAY", {"GPU", "3x", "windowed"}},
+        PackageCase{"game_built_cpu_fullscreen", true, true, true, "renderer=cpu\nfullscreen=1\n", "PLAY",
+            {"CPU", "1x", "fullscreen"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFrame)
