@@ -164,3 +164,34 @@ TEST(LauncherKeyboard, SpaceOnBuildGameOpensTheBuildDialog)
 
 } // namespace
 } // namespace bkw::test
+
+namespace bkw::test {
+namespace {
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(LauncherSteamDeck, FirstRunTurnsTheDefaultScaleToAutoAndSavesAtOnce)
+{
+    XSession session(1280, 800);
+    ASSERT_TRUE(session.ready());
+    const std::filesystem::path first = freshFolder("deck_first_run");
+    ASSERT_TRUE(session.startLauncher(first, {"SteamDeck=1"}));
+    const std::string written = fileText(first / "launcher.ini"); // while the launcher still runs
+    EXPECT_NE(written.find("scale = 0\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("deck_scale = true\r\n"), std::string::npos) << written;
+    session.stopLauncher();
+
+    // A later run leaves the player's choice alone and writes nothing before it ends.
+    const std::filesystem::path later = freshFolder("deck_later_run");
+    const std::string chosen = "scale=3\ndeck_scale=true\n";
+    std::ofstream(later / "launcher.ini") << chosen;
+    ASSERT_TRUE(session.startLauncher(later, {"SteamDeck=1"}));
+    EXPECT_EQ(fileText(later / "launcher.ini"), chosen);
+}
+
+} // namespace
+} // namespace bkw::test
