@@ -9,6 +9,7 @@
 #include "gui_backend.h"
 #include "imgui_compat.h"
 #include "key_feed.h"
+#include "launcher_exit.h"
 #include "launcher_flags.h"
 #include "launcher_fonts.h"
 #include "main_screen.h"
@@ -129,11 +130,7 @@ void drawFrame(LauncherApp& app)
 
 void shutDown(LauncherApp& app)
 {
-    saveSettings(app);
-    // The game may still run: the launcher leaves it running and must not wait for its output.
-    if (app.runner)
-        detachChild(app.runner);
-    stopOnlineThread();
+    endLauncherRun(app);
     shutdownGuiBackend();
     closeWindow();
 }

@@ -63,13 +63,15 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LauncherWindowLayout,
 
 struct PackageCase {
     const char* name;
-    bool runner, buildScript;
+    bool runner, buildScript, game;
+    const char* settings; // launcher.ini, or nullptr
     const char* button;
+    std::vector<std::string> footer; // texts of the footer's status line
 };
 
 class LauncherPackageFiles : public ::testing::TestWithParam<PackageCase> {};
 
-TEST_P(LauncherPackageFiles, MainButtonFollowsTheFilesOfTheLauncherFolder)
+TEST_P(LauncherPackageFiles, FooterAndMainButtonFollowTheFilesOfTheLauncherFolder)
 {
     const PackageCase& c = GetParam();
     XSession session(1920, 1080);
@@ -79,16 +81,34 @@ TEST_P(LauncherPackageFiles, MainButtonFollowsTheFilesOfTheLauncherFolder)
         std::ofstream(folder / "Velmarsh.exe") << "runner";
     if (c.buildScript)
         std::ofstream(folder / "build_game.ps1") << "# build";
+    if (c.game) {
+        std::filesystem::create_directory(folder / "extracted");
+        std::filesystem::copy_file("/bin/true", folder / "extracted" / "SLES_912.07"); // an ELF file
+    }
+    if (c.settings)
+        std::ofstream(folder / "launcher.ini") << c.settings;
     ASSERT_TRUE(session.startLauncher(folder));
     const XSession::Geometry g = session.launcherGeometry();
     const std::filesystem::path shot = session.screenshot(c.name);
     const std::string button = session.readText(shot, {g.x + g.width * 3 / 4, g.y + g.height - 70, g.width / 4, 70});
     EXPECT_NE(button.find(c.button), std::string::npos) << button;
+    const std::string status = session.readText(shot, {g.x, g.y + g.height - 70, g.width * 3 / 4, 70});
+    for (const std::string& text : c.footer)
+        EXPECT_NE(status.find(text), std::string::npos) << text << " in " << status;
 }
 
+const std::vector<std::string> noGameFiles = {"Game files not found: choose SLES_912.07 under Advanced."};
+
 INSTANTIATE_TEST_SUITE_P(Folders, LauncherPackageFiles,
-    ::testing::Values(PackageCase{"not_built", false, true, "BUILD GAME"}, PackageCase{"built", true, true, "PLAY"},
-        PackageCase{"runner_only", true, false, "PLAY"}, PackageCase{"no_package_files", false, false, "PLAY"}),
+    ::testing::Values(PackageCase{"not_built", false, true, false, nullptr, "BUILD GAME", noGameFiles},
+        PackageCase{"built", true, true, false, nullptr, "PLAY", noGameFiles},
+        PackageCase{"runner_only", true, false, false, nullptr, "PLAY", noGameFiles},
+        PackageCase{"no_package_files", false, false, false, nullptr, "PLAY", noGameFiles},
+        PackageCase{"game_not_built", false, true, true, nullptr, "BUILD GAME",
+            {"The game is not built yet: Brackwen builds it on this PC from your disc."}},
+        PackageCase{"game_built", true, true, true, nullptr, "PLAY", {"GPU", "3x", "windowed"}},
+        PackageCase{"game_built_cpu_fullscreen", true, true, true, "renderer=cpu\nfullscreen=1\n", "PLAY",
+            {"CPU", "1x", "fullscreen"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFrame)
@@ -98,11 +118,11 @@ TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFr
         XSession session(1920, 1080);
         ASSERT_TRUE(session.ready());
         ASSERT_TRUE(session.startLauncher(freshFolder(name)));
-        const XSession::Span first = session.selectedTabColumns(name + "_before");
+        const XSession::Span first = session.selectedTabColumns();
         // From the main button up to the tab row (the last tab), one tab left, select it, and
         // back down so that the cursor no longer colours the tab.
         session.pressKeys({"Up", "Left", "space", "Down"}, quick);
-        const XSession::Span lan = session.selectedTabColumns(name + "_after");
+        const XSession::Span lan = session.selectedTabColumns();
         session.screenshot(name);
         ASSERT_GE(first.first, 0) << name;
         ASSERT_GE(lan.first, 0) << name;
@@ -110,6 +130,67 @@ TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFr
         EXPECT_GT(lan.first, first.last + 300) << name;
         EXPECT_LT(first.first, 600) << name;
     }
+}
+
+} // namespace
+} // namespace bkw::test
+
+namespace bkw::test {
+namespace {
+
+TEST(LauncherKeyboard, SpaceOnBuildGameOpensTheBuildDialog)
+{
+    struct DialogCase {
+        const char* name;
+        int width, height;
+        std::vector<std::string> environment;
+    };
+    const DialogCase cases[] = {{"dialog_desktop", 1920, 1080, {}}, {"dialog_couch", 1280, 800, {"SteamTenfoot=1"}}};
+    for (const DialogCase& c : cases) {
+        XSession session(c.width, c.height);
+        ASSERT_TRUE(session.ready());
+        const std::filesystem::path folder = freshFolder(c.name);
+        std::ofstream(folder / "build_game.ps1") << "# build";
+        ASSERT_TRUE(session.startLauncher(folder, c.environment));
+        // Up to the tab row, down again to the main button below it, press it.
+        session.pressKeys({"Up", "Down", "space"}, true);
+        const XSession::Geometry g = session.launcherGeometry();
+        const std::string text = session.readText(session.screenshot(c.name), {g.x, g.y + g.height / 4, g.width, g.height / 2});
+        // The dialog's text; its title bar and buttons read unreliably.
+        EXPECT_NE(text.find("Brackwen builds the game on this PC"), std::string::npos) << c.name << "\n" << text;
+        EXPECT_NE(text.find("and about 5 GB."), std::string::npos) << c.name << "\n" << text;
+    }
+}
+
+} // namespace
+} // namespace bkw::test
+
+namespace bkw::test {
+namespace {
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(LauncherSteamDeck, FirstRunTurnsTheDefaultScaleToAutoAndSavesAtOnce)
+{
+    XSession session(1280, 800);
+    ASSERT_TRUE(session.ready());
+    const std::filesystem::path first = freshFolder("deck_first_run");
+    ASSERT_TRUE(session.startLauncher(first, {"SteamDeck=1"}));
+    const std::string written = fileText(first / "launcher.ini"); // while the launcher still runs
+    EXPECT_NE(written.find("scale = 0\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("deck_scale = true\r\n"), std::string::npos) << written;
+    session.stopLauncher();
+
+    // A later run leaves the player's choice alone and writes nothing before it ends.
+    const std::filesystem::path later = freshFolder("deck_later_run");
+    const std::string chosen = "scale=3\ndeck_scale=true\n";
+    std::ofstream(later / "launcher.ini") << chosen;
+    ASSERT_TRUE(session.startLauncher(later, {"SteamDeck=1"}));
+    EXPECT_EQ(fileText(later / "launcher.ini"), chosen);
 }
 
 } // namespace

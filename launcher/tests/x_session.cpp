@@ -130,7 +130,10 @@ bool XSession::startLauncher(const std::filesystem::path& folder, const std::vec
             windowId_ = found.output.substr(0, found.output.find('\n'));
             // There is no window manager to give it the focus a player's desktop would.
             run("xdotool", {"windowfocus", "--sync", windowId_});
-            sleepSeconds(1.0); // placed, and a few frames drawn
+            // A large screen on a busy machine takes a while to be drawn at its final size.
+            for (int wait = 0; wait < 60 && !drawnWhole(); ++wait)
+                sleepSeconds(0.25);
+            sleepSeconds(0.5);
             return true;
         }
         int exitCode = 0;
@@ -185,36 +188,59 @@ std::string XSession::readText(const std::filesystem::path& png, Geometry area) 
     return run("tesseract", {crop.string(), "stdout", "--psm", "6"}).output;
 }
 
-XSession::Span XSession::selectedTabColumns(const std::string& name) const
+XSession::Screen XSession::capture() const
 {
-    std::filesystem::create_directories(testFolder / "screens");
-    const std::filesystem::path ppm = testFolder / "screens" / (name + ".ppm");
+    const std::filesystem::path ppm = testFolder / ("screen" + display_.substr(1) + ".ppm");
     run("import", {"-window", "root", "-depth", "8", ppm.string()});
+    Screen screen;
     std::ifstream file(ppm, std::ios::binary);
     std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    file >> magic >> width >> height >> maximum;
+    int maximum = 0;
+    file >> magic >> screen.width >> screen.height >> maximum;
     file.get();
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    file.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    screen.rgb.resize(static_cast<std::size_t>(screen.width) * screen.height * 3);
+    file.read(reinterpret_cast<char*>(screen.rgb.data()), static_cast<std::streamsize>(screen.rgb.size()));
+    if (!file || magic != "P6" || maximum != 255)
+        screen = {};
     std::filesystem::remove(ppm);
+    return screen;
+}
+
+XSession::Span XSession::selectedTabColumns() const
+{
+    const Screen screen = capture();
     // The selected tab's fill (0.20, 0.38, 0.22); the line under the tab bar has it too, but one
     // pixel high, so a column counts only when it holds many such pixels.
-    std::vector<int> count(static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+    std::vector<int> count(static_cast<std::size_t>(screen.width));
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const unsigned char* p = screen.pixel(x, y);
             if (std::abs(p[0] - 51) <= 2 && std::abs(p[1] - 97) <= 2 && std::abs(p[2] - 56) <= 2)
                 ++count[static_cast<std::size_t>(x)];
         }
     Span span;
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < screen.width; ++x)
         if (count[static_cast<std::size_t>(x)] >= 8) {
             if (span.first < 0)
                 span.first = x;
             span.last = x;
         }
     return span;
+}
+
+bool XSession::drawnWhole() const
+{
+    const Geometry g = launcherGeometry();
+    if (g.width <= 0 || selectedTabColumns().first < 0)
+        return false;
+    // The window's last corner pixel is drawn (the screen around it is black) once the
+    // drawing has caught up with the window's final size.
+    const Screen screen = capture();
+    const int x = g.x + g.width - 2, y = g.y + g.height - 2;
+    if (x >= screen.width || y >= screen.height)
+        return false;
+    const unsigned char* p = screen.pixel(x, y);
+    return p[0] + p[1] + p[2] > 0;
 }
 
 void XSession::pressKeys(const std::vector<std::string>& keys, bool quick) const
@@ -227,7 +253,7 @@ void XSession::pressKeys(const std::vector<std::string>& keys, bool quick) const
             sleepSeconds(0.2);
             run("xdotool", {"keyup", key});
         }
-        sleepSeconds(0.3);
+        sleepSeconds(0.6); // a few frames, also on a busy machine
     }
 }
 

@@ -48,16 +48,26 @@ public:
     std::filesystem::path screenshot(const std::string& name) const;
     // The text tesseract reads in a part of a screenshot.
     std::string readText(const std::filesystem::path& png, Geometry area) const;
-    // Columns whose pixels show the selected tab's colour in a band of rows: the selected tab.
+    // The screen's pixels, 8-bit RGB.
+    struct Screen {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb;
+        const unsigned char* pixel(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    };
+    Screen capture() const;
+    // Columns whose pixels show the selected tab's colour: the selected tab.
     struct Span {
         int first = -1, last = -1;
     };
-    Span selectedTabColumns(const std::string& name) const;
+    Span selectedTabColumns() const;
     // Sends keys with xdotool to the launcher's window: `quick` presses and releases each within
     // one frame, otherwise each is held for 0.2 s.
     void pressKeys(const std::vector<std::string>& keys, bool quick) const;
 
 private:
+    // The tab bar shows, and the window is drawn out to its bottom right corner.
+    bool drawnWhole() const;
+
     std::string display_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> launcher_;
