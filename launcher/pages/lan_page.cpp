@@ -5,7 +5,7 @@
 #include "launcher_colours.h"
 #include "online_games.h"
 #include "online_icons.h"
-#include "pending_declarations.h"
+#include "runner_launch.h"
 #include "setting_row.h"
 #include "setting_text_input.h"
 
