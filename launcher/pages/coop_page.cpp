@@ -7,7 +7,6 @@
 #include "launcher_colours.h"
 #include "launcher_utilities.h"
 #include "online_games.h"
-#include "online_icons.h"
 #include "setting_row.h"
 #include "setting_text_input.h"
 
