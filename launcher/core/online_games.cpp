@@ -1,11 +1,11 @@
 #include "online_games.h"
 
 #include "eos_ini.h"
+#include "game_files.h"
 #include "launcher_app.h"
+#include "launcher_utilities.h"
 #include "netplay_code.h"
 #include "online_session.h"
-#include "launcher_utilities.h"
-#include "pending_declarations.h"
 
 #include <memory>
 

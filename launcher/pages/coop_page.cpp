@@ -1,13 +1,12 @@
 #include "coop_page.h"
 
 #include "coop_choices.h"
+#include "game_files.h"
 #include "icons.h"
 #include "join_code_field.h"
 #include "launcher_colours.h"
-#include "online_games.h"
-#include "online_icons.h"
 #include "launcher_utilities.h"
-#include "pending_declarations.h"
+#include "online_games.h"
 #include "setting_row.h"
 #include "setting_text_input.h"
 

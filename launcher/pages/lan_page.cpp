@@ -4,8 +4,7 @@
 #include "icons.h"
 #include "launcher_colours.h"
 #include "online_games.h"
-#include "online_icons.h"
-#include "pending_declarations.h"
+#include "runner_launch.h"
 #include "setting_row.h"
 #include "setting_text_input.h"
 

@@ -6,7 +6,6 @@
 #include "launcher_app.h"
 #include "launcher_settings.h"
 #include "mod_info.h"
-#include "pending_declarations.h"
 #include "settings_store.h"
 #include "update_check.h"
 

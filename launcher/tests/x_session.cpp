@@ -2,9 +2,11 @@
 
 #include "environment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace bkw::test {
@@ -103,8 +105,14 @@ CommandResult XSession::run(const std::string& tool, const std::vector<std::stri
 
 bool XSession::startLauncher(const std::filesystem::path& folder, const std::vector<std::string>& extra)
 {
+    return startLauncherProgram(BKW_LAUNCHER_PROGRAM, folder, extra);
+}
+
+bool XSession::startLauncherProgram(const std::filesystem::path& launcherProgram, const std::filesystem::path& folder,
+    const std::vector<std::string>& extra)
+{
     const std::filesystem::path program = folder / "BrackwenLauncher";
-    std::filesystem::copy_file(BKW_LAUNCHER_PROGRAM, program, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(launcherProgram, program, std::filesystem::copy_options::overwrite_existing);
     ProcessStart start;
     start.program = program;
     start.workingFolder = folder;
@@ -255,6 +263,44 @@ void XSession::pressKeys(const std::vector<std::string>& keys, bool quick) const
         }
         sleepSeconds(0.6); // a few frames, also on a busy machine
     }
+}
+
+void XSession::click(int x, int y) const
+{
+    run("xdotool", {"mousemove", std::to_string(x), std::to_string(y)});
+    sleepSeconds(0.2);
+    run("xdotool", {"mousedown", "1"});
+    sleepSeconds(0.2);
+    run("xdotool", {"mouseup", "1"});
+    sleepSeconds(0.3);
+}
+
+std::vector<XSession::Geometry> XSession::findWord(const std::filesystem::path& png, const std::string& word) const
+{
+    // Tesseract reads the window's small light text only cut out, inverted and enlarged.
+    const Geometry window = launcherGeometry();
+    const std::filesystem::path cut = png.parent_path() / (png.stem().string() + "_words.png");
+    run("convert", {png.string(), "-crop",
+                       std::to_string(window.width) + "x" + std::to_string(window.height) + "+" +
+                           std::to_string(window.x) + "+" + std::to_string(window.y),
+                       "+repage", "-negate", "-resize", "200%", cut.string()});
+    // Columns of tesseract's tsv: level page block paragraph line word left top width height conf text.
+    const std::string table = run("tesseract", {cut.string(), "stdout", "--psm", "11", "tsv"}).output;
+    std::vector<Geometry> found;
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string column[12];
+        int count = 0;
+        while (count < 12 && std::getline(fields, column[count], '\t'))
+            ++count;
+        if (count == 12 && column[11] == word)
+            found.push_back({window.x + std::stoi(column[6]) / 2, window.y + std::stoi(column[7]) / 2,
+                std::stoi(column[8]) / 2, std::stoi(column[9]) / 2});
+    }
+    std::sort(found.begin(), found.end(), [](const Geometry& a, const Geometry& b) { return a.y < b.y; });
+    return found;
 }
 
 } // namespace bkw::test

@@ -34,6 +34,9 @@ public:
     // Starts the launcher copied into `folder` with the layout variables removed and `extra`
     // ("NAME=value") added; waits until its window is shown and has drawn a few frames.
     bool startLauncher(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
+    // The same with another build of the launcher.
+    bool startLauncherProgram(const std::filesystem::path& launcherProgram, const std::filesystem::path& folder,
+        const std::vector<std::string>& extra = {});
     void stopLauncher();
 
     // The window's geometry as xwininfo reports it.
@@ -63,6 +66,10 @@ public:
     // Sends keys with xdotool to the launcher's window: `quick` presses and releases each within
     // one frame, otherwise each is held for 0.2 s.
     void pressKeys(const std::vector<std::string>& keys, bool quick) const;
+    // A left click at a screen position, the button held for 0.2 s.
+    void click(int x, int y) const;
+    // Where tesseract reads `word` in a screenshot, top to bottom; each a word's box.
+    std::vector<Geometry> findWord(const std::filesystem::path& png, const std::string& word) const;
 
 private:
     // The tab bar shows, and the window is drawn out to its bottom right corner.

@@ -1,5 +1,7 @@
 #include "coop_choices.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,8 +47,8 @@ TEST(CoopChoices, PastedCodes) {
 }
 
 TEST(CoopChoices, AChosenEosIniReplacesTheLaunchersOwn) {
-    const fs::path folder = fs::path(BKW_TEST_BINARY_DIR) / "coop_choices";
-    fs::remove_all(folder);
+    const bkwtest::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
     fs::create_directories(folder / "launcher");
     std::ofstream(folder / "chosen.ini") << "ProductId=new\n";
     std::ofstream(folder / "launcher" / "eos.ini") << "ProductId=old\n";
@@ -57,7 +59,6 @@ TEST(CoopChoices, AChosenEosIniReplacesTheLaunchersOwn) {
     EXPECT_EQ(text.str(), "ProductId=new\n");
     EXPECT_FALSE(installEosIni(folder / "missing.ini", folder / "launcher"));
     EXPECT_FALSE(installEosIni(folder / "chosen.ini", folder / "no such folder"));
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "eos_ini.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,12 +16,6 @@ namespace fs = std::filesystem;
 
 class EosIni : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::path(BKW_TEST_BINARY_DIR) / ("eos_ini_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
 
     fs::path write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
@@ -27,7 +23,8 @@ protected:
         return path;
     }
 
-    fs::path folder_;
+    const bkwtest::ScratchFolder scratch_;
+    const fs::path& folder_ = scratch_.path();
 };
 
 TEST_F(EosIni, KeyLinesAreStrippedCommentsSkippedAndTheFirstLineWins) {

@@ -1,5 +1,7 @@
 #include "netplay_code.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(NetplayCode, FirstLineWithoutTrailingWhiteSpace) {
-    const fs::path folder = fs::path(BKW_TEST_BINARY_DIR) / "netplay_code";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const bkwtest::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
     EXPECT_EQ(readNetplayCodeIn(folder), "");
     struct Case {
         const char* file;
@@ -30,7 +31,6 @@ TEST(NetplayCode, FirstLineWithoutTrailingWhiteSpace) {
         std::ofstream(folder / "netplay_code.txt", std::ios::binary) << c.file;
         EXPECT_EQ(readNetplayCodeIn(folder), c.code) << c.file;
     }
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "online_session.h"
 
 #include "online_services_fake.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,8 @@ fake::Lobby lobby(std::string owner, std::string name, std::string lan) {
 class OnlineSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(BKW_TEST_BINARY_DIR) /
-                  ("online_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        scratch_ = std::make_unique<bkwtest::ScratchFolder>();
+        folder_ = scratch_->path();
         writeIni(fullIni);
         for (const char* variable : {"TAVX_EOS_PRODUCT_ID", "TAVX_EOS_SANDBOX_ID", "TAVX_EOS_DEPLOYMENT_ID",
                                      "TAVX_EOS_CLIENT_ID", "TAVX_EOS_CLIENT_SECRET"}) {
@@ -63,7 +62,7 @@ protected:
     }
     void TearDown() override {
         session_.reset();
-        fs::remove_all(folder_);
+        scratch_.reset();
     }
 
     void writeIni(const std::string& text) { std::ofstream(folder_ / "eos.ini") << text; }
@@ -120,6 +119,7 @@ protected:
         EXPECT_EQ(fake::record().releasedUnknown, 0);
     }
 
+    std::unique_ptr<bkwtest::ScratchFolder> scratch_;
     fs::path folder_;
     std::mutex adaptersMutex_;
     std::vector<AdapterAddress> adapters_;

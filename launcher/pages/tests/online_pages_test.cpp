@@ -5,11 +5,12 @@
 #include "join_code_field.h"
 #include "lan_page.h"
 #include "launcher_app.h"
+#include "launcher_utilities.h"
 #include "online_games.h"
 #include "online_services_fake.h"
 #include "launcher_utilities.h"
-#include "pending_declarations.h"
 #include "setting_text_input.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -27,38 +29,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One folder per test: CTest runs the tests of this file side by side.
+std::unique_ptr<bkwtest::ScratchFolder> launcherScratch;
+std::unique_ptr<bkwtest::ScopedVariable> launcherFolderVariable;
+
 fs::path testLauncherFolder() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return fs::path(BKW_TEST_BINARY_DIR) / (std::string("pages_launcher_") + (test ? test->name() : "none"));
+    return launcherScratch->path();
 }
 
-int playCalls = 0;
-bkw::LauncherSettings settingsAtPlay;
-std::vector<fs::path> opened;
-fs::path dialogAnswer;
-
-} // namespace
-
-// What the rest of the launcher does for the pages, as far as these tests need it.
-namespace bkw {
-std::filesystem::path launcherFolder() { return testLauncherFolder(); }
-std::filesystem::path gameFolderFor(const std::filesystem::path& executable) { return executable.parent_path(); }
-void shellOpen(const std::filesystem::path& path) { opened.push_back(path); }
-void play(LauncherApp& app) {
-    ++playCalls;
-    settingsAtPlay = app.settings;
-}
-std::filesystem::path chooseGameExecutable(const std::string&) { return dialogAnswer; }
-} // namespace bkw
-
-namespace {
 
 class OnlinePages : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(testLauncherFolder());
-        fs::create_directories(testLauncherFolder());
+        launcherScratch = std::make_unique<bkwtest::ScratchFolder>();
+        launcherFolderVariable = std::make_unique<bkwtest::ScopedVariable>(bkw::kLauncherFolderVariable,
+                                                                           testLauncherFolder().string());
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -72,7 +56,8 @@ protected:
     }
     void TearDown() override {
         ImGui::DestroyContext();
-        fs::remove_all(testLauncherFolder());
+        launcherFolderVariable.reset();
+        launcherScratch.reset();
     }
 
     // Draws one frame of `page` and returns every text it showed, one item per line.

@@ -1,0 +1,114 @@
+// The LAN and Co-op pages in the launcher's window on a virtual X screen: with the online-services
+// stand-in the LAN page lists its three lobbies and joins one; with this platform's own
+// implementation it says that the services are unavailable. Screenshots stay under screens/.
+
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace bkw::test {
+namespace {
+
+void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+void writeEosIni(const std::filesystem::path& folder) {
+    std::ofstream(folder / "eos.ini") << "ProductId=p\nSandboxId=s\nDeploymentId=d\nClientId=c\n"
+                                         "ClientSecret=secret-of-the-test\n";
+}
+
+// The status and the list sit under the page's controls: wheel the page down to them.
+void scrollPageDown(const XSession& session, const XSession::Geometry& g) {
+    session.run("xdotool", {"mousemove", std::to_string(g.x + g.width / 2), std::to_string(g.y + g.height / 2)});
+    for (int i = 0; i < 10; ++i) {
+        session.run("xdotool", {"click", "5"});
+        sleepSeconds(0.05);
+    }
+    sleepSeconds(0.3);
+}
+
+// The page between the tabs and the footer.
+XSession::Geometry pageArea(const XSession::Geometry& g) {
+    return {g.x, g.y + g.height / 6, g.width, g.height * 3 / 4};
+}
+
+// Clicks the centre of the first place where the screen shows `word`; false when it shows none.
+bool clickWord(const XSession& session, const std::string& shotName, const std::string& word) {
+    const std::vector<XSession::Geometry> found = session.findWord(session.screenshot(shotName), word);
+    if (found.empty()) {
+        return false;
+    }
+    session.click(found[0].x + found[0].width / 2, found[0].y + found[0].height / 2);
+    return true;
+}
+
+TEST(LanPageWindow, ListsTheLobbiesAndJoinsOne) {
+    XSession session(1920, 1080);
+    ASSERT_TRUE(session.ready());
+    const std::filesystem::path folder = freshFolder("lan_page_fake");
+    writeEosIni(folder);
+    ASSERT_TRUE(session.startLauncherProgram(BKW_FAKE_ONLINE_LAUNCHER, folder));
+    const XSession::Geometry g = session.launcherGeometry();
+
+    ASSERT_TRUE(clickWord(session, "lan_before", "LAN"));
+    sleepSeconds(1.5); // sign-in and the first search, a few frames
+    scrollPageDown(session, g);
+    const std::filesystem::path shot = session.screenshot("lan_three_lobbies");
+    const std::string page = session.readText(shot, pageArea(g));
+    EXPECT_NE(page.find("3 games on your network."), std::string::npos) << page;
+    EXPECT_NE(page.find("Mira"), std::string::npos) << page;
+    EXPECT_NE(page.find("(this PC)"), std::string::npos) << page;
+    EXPECT_NE(page.find("Anna"), std::string::npos) << page;
+    // The rude name: escape and line breaks gone, one line, cut to its bound ("...ver").
+    EXPECT_NE(page.find("Zed["), std::string::npos) << page;
+    EXPECT_NE(page.find("very long name very long name ver 10 frames"), std::string::npos) << page;
+    EXPECT_NE(page.find("10 frames"), std::string::npos) << page;
+    EXPECT_EQ(page.find("secret-of-the-test"), std::string::npos) << page;
+
+    // Anna's Join: the one on her row. Play then refuses (no runner in this folder) and says so;
+    // the settings it was given stay.
+    const std::vector<XSession::Geometry> names = session.findWord(shot, "Anna");
+    const std::vector<XSession::Geometry> joins = session.findWord(shot, "Join");
+    ASSERT_EQ(names.size(), 1u);
+    const XSession::Geometry* annasJoin = nullptr;
+    for (const XSession::Geometry& join : joins) {
+        if (std::abs((join.y + join.height / 2) - (names[0].y + names[0].height / 2)) < names[0].height) {
+            annasJoin = &join;
+        }
+    }
+    ASSERT_NE(annasJoin, nullptr) << joins.size() << " Join buttons read";
+    session.click(annasJoin->x + annasJoin->width / 2, annasJoin->y + annasJoin->height / 2);
+    const std::filesystem::path joined = session.screenshot("lan_after_join");
+    const int footerHeight = g.height / 9;
+    const std::string footer = session.readText(joined, {g.x, g.y + g.height - footerHeight, g.width, footerHeight});
+    EXPECT_NE(footer.find("Velmarsh.exe is missing"), std::string::npos) << footer;
+
+    ASSERT_TRUE(clickWord(session, "coop_before", "Co-op"));
+    const std::filesystem::path coop = session.screenshot("coop_after_join");
+    const std::string coopText = session.readText(coop, pageArea(g));
+    EXPECT_NE(coopText.find("Join (you are player 2)"), std::string::npos) << coopText;
+    EXPECT_NE(coopText.find("AB12-CD34"), std::string::npos) << coopText;
+    EXPECT_NE(coopText.find("Found"), std::string::npos) << coopText;
+}
+
+TEST(LanPageWindow, ThisPlatformSaysTheOnlineServicesAreUnavailable) {
+    XSession session(1920, 1080);
+    ASSERT_TRUE(session.ready());
+    const std::filesystem::path folder = freshFolder("lan_page_unavailable");
+    writeEosIni(folder);
+    ASSERT_TRUE(session.startLauncher(folder));
+    const XSession::Geometry g = session.launcherGeometry();
+    ASSERT_TRUE(clickWord(session, "unavailable_before", "LAN"));
+    sleepSeconds(0.5);
+    scrollPageDown(session, g);
+    const std::filesystem::path shot = session.screenshot("lan_unavailable");
+    const std::string page = session.readText(shot, pageArea(g));
+    EXPECT_NE(page.find("failed to start: not available on this platform."), std::string::npos) << page;
+}
+
+} // namespace
+} // namespace bkw::test
