@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!section.data) continue;
         // Touching every byte lets the address sanitizer see a pointer that leaves the image.
         for (uint32_t i = 0; i < section.size; ++i) sink = sink ^ section.data[i];
-        if (section.size >= 4) parser.readWord(section.address + section.size - 4);
+        // The last word of a section that does not wrap around the address space is readable.
+        if (section.size >= 4 && uint64_t{section.address} + section.size <= 0x100000000ull)
+            parser.readWord(section.address + section.size - 4);
     }
     parser.getSymbols();
     parser.getRelocations();
