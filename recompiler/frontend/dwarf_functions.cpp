@@ -126,10 +126,11 @@ void takeSubprogram(Dwarf_Debug dbg, Dwarf_Die die, const std::vector<Section>& 
 // as damaged and ends its walk: libdwarf follows the same links when it skips a subtree to find
 // the sibling of an enclosing DIE, so asking it for any further sibling could loop forever. The
 // path of open chains is kept on the heap, so deep nesting cannot exhaust the stack either.
-// libdwarf finds the sibling of a DIE by reading through its whole subtree, so every level of
-// nesting walked costs another pass over what lies below it; entries nested deeper than any
-// compiler writes are therefore skipped with their enclosing DIE, which keeps a damaged file
-// from making the walk quadratic in its size.
+// libdwarf finds the sibling of a DIE by reading through its whole subtree, and there it loops
+// forever on an entry whose sibling link points at itself. The walk sees that entry first and
+// stops, but only when it has read the whole subtree itself: so a libdwarf error anywhere, or a
+// DIE with children nested deeper than any compiler writes (whose subtree is not walked, and
+// which would make every level above it cost another pass over it), ends the unit's walk.
 constexpr size_t kMaxDieDepth = 256;
 
 void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section>& sections,
@@ -149,7 +150,7 @@ void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section
     };
     std::vector<Open> path;
     auto abandon = [&](Dwarf_Die stray) {
-        dw::release(dbg, stray);
+        if (stray) dw::release(dbg, stray);
         for (const Open& open : path) dw::release(dbg, open.die);
         path.clear();
     };
@@ -164,7 +165,15 @@ void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section
         Dwarf_Die next = nullptr;
         if (!top.childrenWalked) {
             top.childrenWalked = true;
-            if (path.size() >= kMaxDieDepth || dw::child(dbg, top.die, &next) != DW_DLV_OK || !next) continue;
+            const bool tooDeep = path.size() >= kMaxDieDepth;
+            const int found = !tooDeep                   ? dw::child(dbg, top.die, &next)
+                              : dw::hasChildren(top.die) ? DW_DLV_ERROR
+                                                         : DW_DLV_NO_ENTRY;
+            if (found == DW_DLV_ERROR) {
+                abandon(next);
+                return;
+            }
+            if (found != DW_DLV_OK || !next) continue;
             if (!advances(next)) {
                 abandon(next);
                 return;
@@ -173,8 +182,9 @@ void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section
             path.push_back({next, false});
             continue;
         }
-        const bool hasSibling = dw::sibling(dbg, top.die, &next) == DW_DLV_OK && next;
-        if (hasSibling && !advances(next)) {
+        const int found = dw::sibling(dbg, top.die, &next);
+        const bool hasSibling = found == DW_DLV_OK && next;
+        if (found == DW_DLV_ERROR || (hasSibling && !advances(next))) {
             abandon(next);
             return;
         }
@@ -209,8 +219,8 @@ bool isRangeListSection(const std::string& name) {
 }
 
 struct DwarfSource {
-    Elf* elf = nullptr;                  // what libdwarf reads
-    std::vector<char> copy;              // the bytes of a changed copy
+    Elf* elf = nullptr;     // what libdwarf reads: the caller's, or ownCopy
+    std::vector<char> copy; // the bytes of the changed copy
     Elf* ownCopy = nullptr;
     ~DwarfSource() {
         if (ownCopy) elf_end(ownCopy);
