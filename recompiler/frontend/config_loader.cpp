@@ -2,11 +2,14 @@
 
 #include "diagnostics.h"
 #include "number_text.h"
+#include "utf8_text.h"
 
 #include <toml.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -165,6 +168,13 @@ toml::value parseFile(const std::string& path) {
         throw std::runtime_error("cannot open '" + path + "': " + (ec ? ec.message() : "no such file"));
     }
     if (!std::filesystem::is_regular_file(status)) throw std::runtime_error("'" + path + "' is not a regular file");
+    // TOML files are UTF-8 text. toml11 3.7 itself reads outside its buffer when it reports bad
+    // UTF-8 inside a literal string, so the whole file is checked before it sees any of it.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open '" + path + "'");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const size_t bad = invalidUtf8Offset(text); bad != std::string::npos)
+        throw std::runtime_error("'" + path + "' is not UTF-8 text (byte " + std::to_string(bad) + ")");
     return toml::parse(path);
 }
 

@@ -10,6 +10,7 @@
 #include "libdwarf_compat.h"
 
 #include <fmt/format.h>
+#include <gelf.h>
 
 #include <algorithm>
 #include <limits>
@@ -125,10 +126,11 @@ void takeSubprogram(Dwarf_Debug dbg, Dwarf_Die die, const std::vector<Section>& 
 // as damaged and ends its walk: libdwarf follows the same links when it skips a subtree to find
 // the sibling of an enclosing DIE, so asking it for any further sibling could loop forever. The
 // path of open chains is kept on the heap, so deep nesting cannot exhaust the stack either.
-// libdwarf finds the sibling of a DIE by reading through its whole subtree, so every level of
-// nesting walked costs another pass over what lies below it; entries nested deeper than any
-// compiler writes are therefore skipped with their enclosing DIE, which keeps a damaged file
-// from making the walk quadratic in its size.
+// libdwarf finds the sibling of a DIE by reading through its whole subtree, and there it loops
+// forever on an entry whose sibling link points at itself. The walk sees that entry first and
+// stops, but only when it has read the whole subtree itself: so a libdwarf error anywhere, or a
+// DIE with children nested deeper than any compiler writes (whose subtree is not walked, and
+// which would make every level above it cost another pass over it), ends the unit's walk.
 constexpr size_t kMaxDieDepth = 256;
 
 void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section>& sections,
@@ -148,7 +150,7 @@ void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section
     };
     std::vector<Open> path;
     auto abandon = [&](Dwarf_Die stray) {
-        dw::release(dbg, stray);
+        if (stray) dw::release(dbg, stray);
         for (const Open& open : path) dw::release(dbg, open.die);
         path.clear();
     };
@@ -163,7 +165,15 @@ void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section
         Dwarf_Die next = nullptr;
         if (!top.childrenWalked) {
             top.childrenWalked = true;
-            if (path.size() >= kMaxDieDepth || dw::child(dbg, top.die, &next) != DW_DLV_OK || !next) continue;
+            const bool tooDeep = path.size() >= kMaxDieDepth;
+            const int found = !tooDeep                   ? dw::child(dbg, top.die, &next)
+                              : dw::hasChildren(top.die) ? DW_DLV_ERROR
+                                                         : DW_DLV_NO_ENTRY;
+            if (found == DW_DLV_ERROR) {
+                abandon(next);
+                return;
+            }
+            if (found != DW_DLV_OK || !next) continue;
             if (!advances(next)) {
                 abandon(next);
                 return;
@@ -172,8 +182,9 @@ void walkDwarfDies(Dwarf_Debug dbg, Dwarf_Die unitDie, const std::vector<Section
             path.push_back({next, false});
             continue;
         }
-        const bool hasSibling = dw::sibling(dbg, top.die, &next) == DW_DLV_OK && next;
-        if (hasSibling && !advances(next)) {
+        const int found = dw::sibling(dbg, top.die, &next);
+        const bool hasSibling = found == DW_DLV_OK && next;
+        if (found == DW_DLV_ERROR || (hasSibling && !advances(next))) {
             abandon(next);
             return;
         }
@@ -196,10 +207,56 @@ bool hasDebugSections(const std::vector<Section>& sections) {
     });
 }
 
+namespace {
+
+// libdwarf 20210528 reads every DWARF 5 range-list header when it loads .debug_info and, after a
+// header it cannot read, goes on with the context it has just freed: a damaged .debug_rnglists
+// frees memory twice. Range lists are never read here (DW_AT_ranges is followed only into
+// .debug_ranges), so libdwarf is given a copy of the file in which those sections are empty.
+bool isRangeListSection(const std::string& name) {
+    return (name.starts_with(".debug_") || name.starts_with(".zdebug_")) &&
+           name.find("debug_rnglists") != std::string::npos;
+}
+
+struct DwarfSource {
+    Elf* elf = nullptr;     // what libdwarf reads: the caller's, or ownCopy
+    std::vector<char> copy; // the bytes of the changed copy
+    Elf* ownCopy = nullptr;
+    ~DwarfSource() {
+        if (ownCopy) elf_end(ownCopy);
+    }
+};
+
+// Section headers are parsed by index, so `sections` holds section i at position i.
+bool prepareDwarfSource(Elf* elf, const std::vector<Section>& sections, DwarfSource& source) {
+    source.elf = elf;
+    if (std::none_of(sections.begin(), sections.end(), [](const Section& s) { return isRangeListSection(s.name); }))
+        return true;
+    size_t size = 0;
+    const char* raw = elf_rawfile(elf, &size);
+    if (!raw) return false;
+    source.copy.assign(raw, raw + size);
+    source.elf = source.ownCopy = elf_memory(source.copy.data(), source.copy.size());
+    if (!source.elf) return false;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (!isRangeListSection(sections[i].name)) continue;
+        Elf_Scn* scn = elf_getscn(source.elf, i);
+        GElf_Shdr header{};
+        if (!scn || !gelf_getshdr(scn, &header)) return false;
+        header.sh_size = 0;
+        if (!gelf_update_shdr(scn, &header)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<Function> readDwarfFunctions(Elf* elf, const std::vector<Section>& sections) {
     std::vector<Function> out;
     Dwarf_Debug dbg = nullptr;
-    if (!elf || dw::initFromElf(elf, &dbg) != DW_DLV_OK) return out;
+    DwarfSource source;
+    if (!elf || !prepareDwarfSource(elf, sections, source) || dw::initFromElf(source.elf, &dbg) != DW_DLV_OK)
+        return out;
     Dwarf_Die unitDie = nullptr;
     while (dw::nextUnit(dbg, &unitDie) == DW_DLV_OK)
         if (unitDie) walkDwarfDies(dbg, unitDie, sections, out);

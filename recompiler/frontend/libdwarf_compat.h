@@ -61,6 +61,12 @@ inline int child(Dwarf_Debug dbg, Dwarf_Die die, Dwarf_Die* first) {
     return settle(dbg, dwarf_child(die, first, &error), error);
 }
 
+// What the DIE's abbreviation says; a flag that cannot be read counts as children.
+inline bool hasChildren(Dwarf_Die die) {
+    Dwarf_Half flag = 1;
+    return dwarf_die_abbrev_children_flag(die, &flag) != DW_DLV_OK || flag != 0;
+}
+
 inline int offset(Dwarf_Debug dbg, Dwarf_Die die, Dwarf_Off* out) {
     Dwarf_Error error = nullptr;
     return settle(dbg, dwarf_dieoffset(die, out, &error), error);

@@ -177,6 +177,10 @@ TEST(ConfigLoader, EveryErrorIsReportedOnceAndRethrown) {
         {"mmio value without digits", writeConfig("e12.toml", kGeneral + "[mmio]\n0x10 = \"reg\"\n")},
         {"jump table address without digits",
          writeConfig("e13.toml", kGeneral + "[jump_tables]\ntable = [{ address = \"x\", entries = [] }]\n")},
+        {"bad UTF-8 in a literal string", writeConfig("e15.toml", kGeneral + "name = 'a\xcc\t'\n")},
+        {"bad UTF-8 in a multi-line literal string", writeConfig("e16.toml", kGeneral + "name = '''\xed\xa0\x80'''\n")},
+        {"bad UTF-8 in a comment", writeConfig("e17.toml", kGeneral + "# \xf4\x90\x80\x80\n")},
+        {"cut-off UTF-8 at the end", writeConfig("e18.toml", kGeneral + "name = \"\xe2\x82")},
         {"jump table target too wide",
          writeConfig("e14.toml",
                      kGeneral + "[jump_tables]\ntable = [{ address = 4, entries = [{ target = \"99999999999\" }] }]\n")},
@@ -192,6 +196,16 @@ TEST(ConfigLoader, EveryErrorIsReportedOnceAndRethrown) {
         EXPECT_EQ(errors[0].message.find('\x1b'), std::string::npos) << "parser messages must not be coloured";
         EXPECT_GT(errors[0].message.size(), std::string("Error parsing configuration file: ").size());
     }
+}
+
+TEST(ConfigLoader, TextBeyondAsciiIsRead) {
+    Diagnostics diagnostics;
+    const RecompilerConfig config =
+        load(writeConfig("utf8.toml", "# d\xc3\xa9j\xc3\xa0 vu\n[general]\ninput = '\xe2\x82\xac.elf'\n"
+                                      "output = \"\xf0\x9f\x8e\xae\"\n"),
+             diagnostics);
+    EXPECT_EQ(config.inputPath, "\xe2\x82\xac.elf");
+    EXPECT_EQ(config.outputPath, "\xf0\x9f\x8e\xae");
 }
 
 TEST(ConfigLoader, WithoutDiagnosticsStillReadsAndThrows) {
