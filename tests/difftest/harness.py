@@ -86,7 +86,8 @@ def program_abi(path, override=None):
 class GuestProgram:
     """What one guest is made of besides the start file: its own C and assembly sources, and
     either the tiny libc of the small programs or the fuller one that real programs need (its
-    own headers, a heap, formatted output with floats, setjmp/longjmp, maths), plus libgcc."""
+    own headers, a heap, formatted output with floats, setjmp/longjmp, maths and the few
+    compiler helpers)."""
     name: str
     sources: list
     full_libc: bool = False
@@ -115,11 +116,8 @@ class GuestProgram:
 def build_guest(source, abi, output, extra_flags=()):
     program = GuestProgram.single(source)
     sources = [GUEST_LIB_DIR / "start.S", *program.libc_sources(native=False), *program.sources]
-    # Debian's libgcc is MIPS32r2 code, which an R5900 program cannot contain; the fuller libc
-    # brings the two helpers those guests need.
-    libgcc = ["-lgcc"] if program.full_libc and abi != "r5900" else []
     command = [GUEST_CC, *ABI_FLAGS[abi], *GUEST_COMMON_FLAGS, *extra_flags, *program.compile_flags(),
-               *program.link_flags, "-o", str(output), *map(str, sources), *libgcc]
+               *program.link_flags, "-o", str(output), *map(str, sources)]
     checked(command, "guest build")
 
 

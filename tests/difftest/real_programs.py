@@ -21,6 +21,10 @@ LUA_SOURCES = ["lapi.c", "lcode.c", "lctype.c", "ldebug.c", "ldo.c", "ldump.c", 
 # Lua seeds its string hashes from the clock and from stack and heap addresses, which differ
 # between QEMU and the test runtime; its own configuration macro fixes the seed.
 LUA_FLAGS = ["-Dluai_makeseed(L)=0x2545f491u"]
+# Settings of luaconf.h that are no macros to define from outside. Its stack limit is cut to a
+# size that a Lua stack overflow reaches long before the guest heap (16 MiB) runs out.
+LUA_SETTINGS = {"#define LUA_32BITS\t0": "#define LUA_32BITS\t1",
+                "#define LUAI_MAXSTACK\t\t1000000": "#define LUAI_MAXSTACK\t\t100000"}
 # The script stands alone at a fixed address, so that the code and every other datum lie where
 # they lie for any script, and the generated code is the same for all of them.
 LUA_SCRIPT_ADDRESS = 0x01800000
@@ -51,9 +55,11 @@ def lua_tree(cache, workroot):
     shutil.copytree(original, partial)
     config = partial / "luaconf.h"
     text = config.read_text()
-    if "#define LUA_32BITS\t0" not in text:
-        raise harness.HarnessError(f"{original}/luaconf.h: no LUA_32BITS switch to turn on")
-    config.write_text(text.replace("#define LUA_32BITS\t0", "#define LUA_32BITS\t1"))
+    for setting, value in LUA_SETTINGS.items():
+        if setting not in text:
+            raise harness.HarnessError(f"{original}/luaconf.h: no '{setting}' to change")
+        text = text.replace(setting, value)
+    config.write_text(text)
     # Debian's build writes this header; only the module search paths, unused here, read it.
     (partial / "lua5.4-deb-multiarch.h").write_text('#define DEB_HOST_MULTIARCH "guest"\n')
     partial.rename(tree)

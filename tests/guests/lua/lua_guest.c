@@ -2,12 +2,14 @@
  * the script embedded at build time (lua_script.inc, made from a .lua file by the harness).
  * Errors are printed on standard output, so that they are compared too. */
 #include <stdio.h>
+#include <string.h>
 
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
 
-/* In a section of its own, which the guest build places apart from everything else. */
+/* In a section of its own, which the guest build places apart from everything else; its length
+ * is taken at run time, so that no instruction depends on the script. */
 static const char kScript[] __attribute__((section(".lua_script"))) = {
 #include "lua_script.inc"
 };
@@ -39,7 +41,7 @@ int main(void) {
         lua_pop(L, 1);
     }
     lua_pushcfunction(L, traceback);
-    int status = luaL_loadbufferx(L, kScript, sizeof kScript - 1, "=script", "t");
+    int status = luaL_loadbufferx(L, kScript, strlen(kScript), "=script", "t");
     if (status == LUA_OK) status = lua_pcall(L, 0, 0, 1);
     report(L, status);
     lua_close(L);

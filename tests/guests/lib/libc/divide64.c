@@ -1,7 +1,8 @@
-/* 64-bit unsigned division for R5900 guests. The o32 guests take these helpers from the cross
- * compiler's support library, but Debian builds that library for MIPS32r2, whose instructions
- * the R5900 lacks, so it cannot be linked into an R5900 program. */
-#if defined(__mips__) && defined(_MIPS_ARCH_R5900)
+/* 64-bit unsigned division, which 32-bit MIPS code calls as helpers. The cross compiler's
+ * support library has them, but Debian builds it for MIPS32r2: its division uses MUL and CLZ,
+ * which MIPS II lacks and which on the R5900 encode other instructions (CLZ is MADD1 there), so
+ * the guests cannot link it. */
+#if defined(__mips__)
 
 typedef unsigned long long u64;
 
