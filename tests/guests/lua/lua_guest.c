@@ -40,6 +40,11 @@ int main(void) {
         luaL_requiref(L, kLibraries[i].name, kLibraries[i].func, 1);
         lua_pop(L, 1);
     }
+#ifdef SCALE
+    /* How much work a benchmark script is to do. */
+    lua_pushinteger(L, SCALE);
+    lua_setglobal(L, "SCALE");
+#endif
     lua_pushcfunction(L, traceback);
     int status = luaL_loadbufferx(L, kScript, strlen(kScript), "=script", "t");
     if (status == LUA_OK) status = lua_pcall(L, 0, 0, 1);

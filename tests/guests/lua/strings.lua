@@ -7,7 +7,7 @@ print(string.format("%5.1f%%", 99.5), ("x"):rep(5, "-"), ("abc"):reverse(), ("Mi
 print(1/3, -2/3, 2^24, 2^-10, 1e15, 123456789, 3.0, -0.5, 7 // 2, 7.5 // 2, 7 % -3, -7 % 3, 5.5 % 2)
 print(math.sqrt(2), math.sin(1), math.cos(1), math.exp(1), math.log(10), math.log(8, 2), math.log(1000, 10))
 print(math.floor(-3.5), math.ceil(-3.5), math.fmod(7, 3), math.fmod(-7.5, 2), math.abs(-4), math.max(3, 9, 1), math.min(2.5, -1))
-print(math.tointeger(3.0), math.tointeger(3.5), math.ult(1, -1), math.huge > 1e38, -math.huge < 0, math.pi)
+print(math.tointeger(3.0), math.tointeger(3.5), math.ult(1, -1), math.maxinteger, math.mininteger, math.pi)
 print(tonumber("0x1F"), tonumber("  12  "), tonumber("1e3"), tonumber("z", 36), tonumber("777", 8), tonumber("1.5e-3"), tonumber("abc"))
 
 local s = "The quick brown fox jumps over the lazy dog 1234 times"
