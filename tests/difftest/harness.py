@@ -2,6 +2,7 @@
 same C source built natively) against the guest recompiled by quomp and built with the test
 runtime. Shared by scripts/difftest and scripts/bench-runtime."""
 
+import concurrent.futures
 import dataclasses
 import hashlib
 import os
@@ -41,6 +42,9 @@ VARIANT_FLAGS = {
 CHECKPOINT_POLICIES = ["never", "always", "every:7"]
 MODES = ["combined", "per-function"]
 RUN_TIMEOUT = 300
+# Generated code of more files than this is compiled file by file, this many at a time.
+COMPILE_SPLIT = 64
+COMPILE_WORKERS = 4
 MARKER = re.compile(r"difftest:\s*(o32|n32|r5900)\b")
 
 
@@ -192,12 +196,31 @@ class RuntimeBuild:
             if not built.exists():
                 built.parent.mkdir(exist_ok=True)
                 partial = built.with_suffix(".partial")
-                checked(["g++", "-std=c++20", "-msse4.1", "-w", *VARIANT_FLAGS[variant], *self.includes(),
-                         f"-I{srcdir}", *map(str, sources), *self.objects_for(variant), "-lfmt", "-o", str(partial)],
-                        f"native build of generated code ({variant})", timeout=1800)
+                compile_flags = ["-std=c++20", "-msse4.1", "-w", *VARIANT_FLAGS[variant], *self.includes(), f"-I{srcdir}"]
+                what = f"native build of generated code ({variant})"
+                if len(sources) < COMPILE_SPLIT:
+                    checked(["g++", *compile_flags, *map(str, sources), *self.objects_for(variant), "-lfmt",
+                             "-o", str(partial)], what, timeout=1800)
+                else:
+                    objects = self.compile_apart(sources, compile_flags, built.with_suffix(".objects"), what)
+                    checked(["g++", *VARIANT_FLAGS[variant], *objects, *self.objects_for(variant), "-lfmt",
+                             "-o", str(partial)], what, timeout=1800)
                 partial.rename(built)
         shutil.copyfile(built, output)
         output.chmod(0o755)
+
+
+    @staticmethod
+    def compile_apart(sources, flags, outdir, what):
+        """One compiler per source file, a few at a time: a guest of hundreds of functions in
+        per-function mode would otherwise compile them one after another."""
+        outdir.mkdir(exist_ok=True)
+        objects = [str(outdir / (source.stem + ".o")) for source in sources]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=COMPILE_WORKERS) as pool:
+            for done in [pool.submit(checked, ["g++", *flags, "-c", str(source), "-o", obj], what, timeout=1800)
+                         for source, obj in zip(sources, objects)]:
+                done.result()
+        return objects
 
 
 def run_recompiled(binary, elf, policy):
