@@ -2,16 +2,21 @@
 same C source built natively) against the guest recompiled by quomp and built with the test
 runtime. Shared by scripts/difftest and scripts/bench-runtime."""
 
+import concurrent.futures
 import dataclasses
+import hashlib
 import os
 import pathlib
 import re
+import shutil
 import subprocess
+import threading
 import time
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
 RUNTIME_DIR = SOURCE_DIR / "tests" / "runtime"
 GUEST_LIB_DIR = SOURCE_DIR / "tests" / "guests" / "lib"
+FULL_LIBC_DIR = GUEST_LIB_DIR / "libc"
 
 GUEST_CC = "mipsel-linux-gnu-gcc"
 # Guests are linked low so that every segment lies in the 32 MiB of main RAM (the n32 default
@@ -37,6 +42,9 @@ VARIANT_FLAGS = {
 CHECKPOINT_POLICIES = ["never", "always", "every:7"]
 MODES = ["combined", "per-function"]
 RUN_TIMEOUT = 300
+# Generated code of more files than this is compiled file by file, this many at a time.
+COMPILE_SPLIT = 64
+COMPILE_WORKERS = 4
 MARKER = re.compile(r"difftest:\s*(o32|n32|r5900)\b")
 
 
@@ -78,10 +86,42 @@ def program_abi(path, override=None):
     return match.group(1) if match else "o32"
 
 
+@dataclasses.dataclass
+class GuestProgram:
+    """What one guest is made of besides the start file: its own C and assembly sources, and
+    either the tiny libc of the small programs or the fuller one that real programs need (its
+    own headers, a heap, formatted output with floats, setjmp/longjmp, maths and the few
+    compiler helpers)."""
+    name: str
+    sources: list
+    full_libc: bool = False
+    include_dirs: list = dataclasses.field(default_factory=list)
+    flags: list = dataclasses.field(default_factory=list)
+    link_flags: list = dataclasses.field(default_factory=list)
+
+    @staticmethod
+    def single(source):
+        return source if isinstance(source, GuestProgram) else GuestProgram(pathlib.Path(source).stem, [source])
+
+    def libc_sources(self, native):
+        if not self.full_libc:
+            return [GUEST_LIB_DIR / "tinylibc.c"]
+        sources = sorted(FULL_LIBC_DIR.glob("*.c"))
+        return sources if native else sources + [FULL_LIBC_DIR / "setjmp.S"]
+
+    def compile_flags(self):
+        # The fuller libc keeps float code to plain IEEE single operations (no fused multiply-add,
+        # no errno path around sqrt), so that a native build rounds like the guest.
+        libc = [f"-I{FULL_LIBC_DIR / 'include'}", "-fno-math-errno", "-ffp-contract=off"] if self.full_libc \
+            else [f"-I{GUEST_LIB_DIR}"]
+        return [*libc, *(f"-I{d}" for d in self.include_dirs), *self.flags]
+
+
 def build_guest(source, abi, output, extra_flags=()):
-    sources = [GUEST_LIB_DIR / "start.S", GUEST_LIB_DIR / "tinylibc.c", source]
-    command = [GUEST_CC, *ABI_FLAGS[abi], *GUEST_COMMON_FLAGS, *extra_flags, f"-I{GUEST_LIB_DIR}",
-               "-o", str(output), *map(str, sources)]
+    program = GuestProgram.single(source)
+    sources = [GUEST_LIB_DIR / "start.S", *program.libc_sources(native=False), *program.sources]
+    command = [GUEST_CC, *ABI_FLAGS[abi], *GUEST_COMMON_FLAGS, *extra_flags, *program.compile_flags(),
+               *program.link_flags, "-o", str(output), *map(str, sources)]
     checked(command, "guest build")
 
 
@@ -90,12 +130,13 @@ def expected_outcome(source, abi, elf, workdir, extra_flags=()):
     natively (its inline assembly stands under __mips__ with a C equivalent beside it)."""
     if abi in QEMU:
         return run([*QEMU[abi], str(elf)])
-    if not str(source).endswith(".c"):
+    program = GuestProgram.single(source)
+    if any(not str(s).endswith(".c") for s in program.sources):
         raise HarnessError("an R5900 program must be C so that it can be built natively")
     native = workdir / "native"
-    checked(["gcc", "-O2", "-fno-builtin", "-fno-strict-aliasing", *extra_flags, f"-I{GUEST_LIB_DIR}",
-             "-o", str(native), str(GUEST_LIB_DIR / "tinylibc.c"), str(GUEST_LIB_DIR / "native_shim.c"),
-             str(source)], "native build")
+    checked(["gcc", "-O2", "-fno-builtin", "-fno-strict-aliasing", *extra_flags, *program.compile_flags(),
+             "-o", str(native), *map(str, program.libc_sources(native=True)), str(GUEST_LIB_DIR / "native_shim.c"),
+             *map(str, program.sources)], "native build")
     return run([str(native)])
 
 
@@ -120,6 +161,8 @@ class RuntimeBuild:
             raise HarnessError(f"{self.generated}/ps2_stubs.h is missing; build the project first")
         self.workdir = workdir
         self.objects = {}
+        self.guard = threading.Lock()
+        self.building = {}
 
     def includes(self):
         return [f"-I{RUNTIME_DIR / 'include'}", f"-I{self.generated}"]
@@ -140,10 +183,44 @@ class RuntimeBuild:
         return objects
 
     def link_guest(self, srcdir, variant, output):
-        sources = sorted(str(p) for p in srcdir.glob("*.cpp"))
-        checked(["g++", "-std=c++20", "-msse4.1", "-w", *VARIANT_FLAGS[variant], *self.includes(),
-                 f"-I{srcdir}", *sources, *self.objects_for(variant), "-lfmt", "-o", str(output)],
-                f"native build of generated code ({variant})", timeout=1800)
+        """Guests that differ only in their data (one interpreter around different scripts) give
+        the same generated code, so a build is keyed by the generated text and made once."""
+        sources = sorted(srcdir.glob("*.cpp"))
+        key = hashlib.sha256(variant.encode())
+        for path in sorted(srcdir.glob("*.h")) + sources:
+            key.update(path.name.encode() + b"\0" + path.read_bytes())
+        built = self.workdir / "linked" / key.hexdigest()
+        with self.guard:
+            lock = self.building.setdefault(built, threading.Lock())
+        with lock:
+            if not built.exists():
+                built.parent.mkdir(exist_ok=True)
+                partial = built.with_suffix(".partial")
+                compile_flags = ["-std=c++20", "-msse4.1", "-w", *VARIANT_FLAGS[variant], *self.includes(), f"-I{srcdir}"]
+                what = f"native build of generated code ({variant})"
+                if len(sources) < COMPILE_SPLIT:
+                    checked(["g++", *compile_flags, *map(str, sources), *self.objects_for(variant), "-lfmt",
+                             "-o", str(partial)], what, timeout=1800)
+                else:
+                    objects = self.compile_apart(sources, compile_flags, built.with_suffix(".objects"), what)
+                    checked(["g++", *VARIANT_FLAGS[variant], *objects, *self.objects_for(variant), "-lfmt",
+                             "-o", str(partial)], what, timeout=1800)
+                partial.rename(built)
+        shutil.copyfile(built, output)
+        output.chmod(0o755)
+
+
+    @staticmethod
+    def compile_apart(sources, flags, outdir, what):
+        """One compiler per source file, a few at a time: a guest of hundreds of functions in
+        per-function mode would otherwise compile them one after another."""
+        outdir.mkdir(exist_ok=True)
+        objects = [str(outdir / (source.stem + ".o")) for source in sources]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=COMPILE_WORKERS) as pool:
+            for done in [pool.submit(checked, ["g++", *flags, "-c", str(source), "-o", obj], what, timeout=1800)
+                         for source, obj in zip(sources, objects)]:
+                done.result()
+        return objects
 
 
 def run_recompiled(binary, elf, policy):
