@@ -121,8 +121,9 @@ TEST(LauncherBuildAndPlay, BuildsByKeyPressShowsProgressAndHidesWhileTheGameRuns
     const std::string path = (folder / "bin").string() + ":" + std::getenv("PATH");
     ASSERT_TRUE(session.startLauncher(folder, {"PATH=" + path}));
 
-    const Footer before = readFooter(session, "build_and_play_1_not_built");
-    EXPECT_NE(before.button.find("BUILD GAME"), std::string::npos) << before.button;
+    ASSERT_TRUE(waitFor([&] {
+        return readFooter(session, "build_and_play_1_not_built").button.find("BUILD GAME") != std::string::npos;
+    })) << readFooter(session, "build_and_play_1_not_built").button;
 
     // A first arrow key puts the keyboard focus on the main button; one key opens the build
     // dialog, whose first button (Fast) has it next.
