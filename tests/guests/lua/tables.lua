@@ -67,3 +67,10 @@ local report = {}
 for w, n in pairs(words) do report[#report + 1] = w .. "=" .. n end
 table.sort(report)
 print("counts", table.concat(report, " "))
+
+-- The traversal order of string keys follows their hashes, and so the hash seed.
+local order = {}
+for k in pairs({alpha = 1, beta = 2, gamma = 3, delta = 4, epsilon = 5, zeta = 6, eta = 7, theta = 8, iota = 9}) do
+  order[#order + 1] = k
+end
+print("hash order", table.concat(order, " "))
