@@ -23,18 +23,24 @@ namespace {
 
 constexpr size_t kMostEntries = 12, kLongestName = 64;
 
-const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
+// Removed again when the run ends normally; a run stopped by a finding leaves it for a look.
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/disc-names-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(scratchFolder(), ignored);
-        });
-        return fs::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+const fs::path& scratchFolder() {
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 // Path elements that a file system cannot hold as given are left out rather than reinterpreted.
