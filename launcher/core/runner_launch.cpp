@@ -1,11 +1,11 @@
 #include "runner_launch.h"
 
 #include "child_process.h"
-#include "eos_ini.h"
 #include "game_files.h"
 #include "launcher_app.h"
 #include "launcher_environment.h"
 #include "launcher_utilities.h"
+#include "online_games.h"
 #include "settings_store.h"
 #include "window.h"
 
@@ -29,8 +29,7 @@ void refuse(LauncherApp& app, std::string text) {
 
 // The co-op checks; false (with the status set) when co-op cannot start.
 bool coopReady(LauncherApp& app, const fs::path& folder) {
-    const fs::path gameFolder = app.gameExecutable.empty() ? fs::path() : gameFolderFor(app.gameExecutable);
-    const fs::path eosIni = findEosIniIn(folder, gameFolder);
+    const fs::path eosIni = findEosIni(app);
     if (eosIni.empty()) {
         refuse(app, "Co-op needs eos.ini in the launcher's folder (see the Co-op tab).");
         return false;
