@@ -36,14 +36,40 @@ XSession::Geometry pageArea(const XSession::Geometry& g) {
     return {g.x, g.y + g.height / 6, g.width, g.height * 3 / 4};
 }
 
-// Clicks the centre of the first place where the screen shows `word`; false when it shows none.
+// On a loaded machine the software renderer can take seconds for a frame: every look at the
+// screen is repeated until it shows what is awaited, for 20 s at most.
+constexpr int attempts = 40;
+
+// Clicks the centre of the first place where the screen shows `word`; false when it never does.
 bool clickWord(const XSession& session, const std::string& shotName, const std::string& word) {
-    const std::vector<XSession::Geometry> found = session.findWord(session.screenshot(shotName), word);
-    if (found.empty()) {
-        return false;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::vector<XSession::Geometry> found = session.findWord(session.screenshot(shotName), word);
+        if (!found.empty()) {
+            session.click(found[0].x + found[0].width / 2, found[0].y + found[0].height / 2);
+            return true;
+        }
+        sleepSeconds(0.5);
     }
-    session.click(found[0].x + found[0].width / 2, found[0].y + found[0].height / 2);
-    return true;
+    return false;
+}
+
+// The text read in `area` once it holds `awaited` (or the last reading when it never does), and
+// the screenshot it was read from.
+std::string readOnceShown(const XSession& session, const std::string& shotName, const XSession::Geometry& area,
+                          const std::string& awaited, std::filesystem::path* shot = nullptr) {
+    std::string text;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::filesystem::path png = session.screenshot(shotName);
+        text = session.readText(png, area);
+        if (shot != nullptr) {
+            *shot = png;
+        }
+        if (text.find(awaited) != std::string::npos) {
+            break;
+        }
+        sleepSeconds(0.5);
+    }
+    return text;
 }
 
 TEST(LanPageWindow, ListsTheLobbiesAndJoinsOne) {
@@ -55,10 +81,11 @@ TEST(LanPageWindow, ListsTheLobbiesAndJoinsOne) {
     const XSession::Geometry g = session.launcherGeometry();
 
     ASSERT_TRUE(clickWord(session, "lan_before", "LAN"));
-    sleepSeconds(1.5); // sign-in and the first search, a few frames
+    // Scrolling needs the page drawn first.
+    ASSERT_NE(readOnceShown(session, "lan_shown", pageArea(g), "Refresh").find("Refresh"), std::string::npos);
     scrollPageDown(session, g);
-    const std::filesystem::path shot = session.screenshot("lan_three_lobbies");
-    const std::string page = session.readText(shot, pageArea(g));
+    std::filesystem::path shot;
+    const std::string page = readOnceShown(session, "lan_three_lobbies", pageArea(g), "very long name ver", &shot);
     EXPECT_NE(page.find("3 games on your network."), std::string::npos) << page;
     EXPECT_NE(page.find("Mira"), std::string::npos) << page;
     EXPECT_NE(page.find("(this PC)"), std::string::npos) << page;
@@ -82,14 +109,14 @@ TEST(LanPageWindow, ListsTheLobbiesAndJoinsOne) {
     }
     ASSERT_NE(annasJoin, nullptr) << joins.size() << " Join buttons read";
     session.click(annasJoin->x + annasJoin->width / 2, annasJoin->y + annasJoin->height / 2);
-    const std::filesystem::path joined = session.screenshot("lan_after_join");
     const int footerHeight = g.height / 9;
-    const std::string footer = session.readText(joined, {g.x, g.y + g.height - footerHeight, g.width, footerHeight});
+    const std::string footer = readOnceShown(session, "lan_after_join",
+                                             {g.x, g.y + g.height - footerHeight, g.width, footerHeight},
+                                             "Velmarsh.exe is missing");
     EXPECT_NE(footer.find("Velmarsh.exe is missing"), std::string::npos) << footer;
 
     ASSERT_TRUE(clickWord(session, "coop_before", "Co-op"));
-    const std::filesystem::path coop = session.screenshot("coop_after_join");
-    const std::string coopText = session.readText(coop, pageArea(g));
+    const std::string coopText = readOnceShown(session, "coop_after_join", pageArea(g), "Join (you are player 2)");
     EXPECT_NE(coopText.find("Join (you are player 2)"), std::string::npos) << coopText;
     EXPECT_NE(coopText.find("AB12-CD34"), std::string::npos) << coopText;
     EXPECT_NE(coopText.find("Found"), std::string::npos) << coopText;
@@ -103,10 +130,10 @@ TEST(LanPageWindow, ThisPlatformSaysTheOnlineServicesAreUnavailable) {
     ASSERT_TRUE(session.startLauncher(folder));
     const XSession::Geometry g = session.launcherGeometry();
     ASSERT_TRUE(clickWord(session, "unavailable_before", "LAN"));
-    sleepSeconds(0.5);
+    ASSERT_NE(readOnceShown(session, "unavailable_shown", pageArea(g), "Refresh").find("Refresh"), std::string::npos);
     scrollPageDown(session, g);
-    const std::filesystem::path shot = session.screenshot("lan_unavailable");
-    const std::string page = session.readText(shot, pageArea(g));
+    const std::string page =
+        readOnceShown(session, "lan_unavailable", pageArea(g), "failed to start: not available on this platform.");
     EXPECT_NE(page.find("failed to start: not available on this platform."), std::string::npos) << page;
 }
 
