@@ -42,6 +42,8 @@ VARIANT_FLAGS = {
 CHECKPOINT_POLICIES = ["never", "always", "every:7"]
 MODES = ["combined", "per-function"]
 RUN_TIMEOUT = 300
+# Compiles get more: a busy machine can take minutes for one large file.
+COMPILE_TIMEOUT = 1800
 # Generated code of more files than this is compiled file by file, this many at a time.
 COMPILE_SPLIT = 64
 COMPILE_WORKERS = 4
@@ -122,7 +124,7 @@ def build_guest(source, abi, output, extra_flags=()):
     sources = [GUEST_LIB_DIR / "start.S", *program.libc_sources(native=False), *program.sources]
     command = [GUEST_CC, *ABI_FLAGS[abi], *GUEST_COMMON_FLAGS, *extra_flags, *program.compile_flags(),
                *program.link_flags, "-o", str(output), *map(str, sources)]
-    checked(command, "guest build")
+    checked(command, "guest build", timeout=COMPILE_TIMEOUT)
 
 
 def expected_outcome(source, abi, elf, workdir, extra_flags=()):
@@ -136,7 +138,7 @@ def expected_outcome(source, abi, elf, workdir, extra_flags=()):
     native = workdir / "native"
     checked(["gcc", "-O2", "-fno-builtin", "-fno-strict-aliasing", *extra_flags, *program.compile_flags(),
              "-o", str(native), *map(str, program.libc_sources(native=True)), str(GUEST_LIB_DIR / "native_shim.c"),
-             *map(str, program.sources)], "native build")
+             *map(str, program.sources)], "native build", timeout=COMPILE_TIMEOUT)
     return run([str(native)])
 
 
@@ -177,7 +179,8 @@ class RuntimeBuild:
         for source in sources:
             obj = outdir / (source.stem + ".o")
             checked(["g++", "-std=c++20", "-msse4.1", *VARIANT_FLAGS[variant], *self.includes(),
-                     f"-I{RUNTIME_DIR / 'src'}", "-c", str(source), "-o", str(obj)], f"runtime build ({variant})")
+                     f"-I{RUNTIME_DIR / 'src'}", "-c", str(source), "-o", str(obj)], f"runtime build ({variant})",
+                    timeout=COMPILE_TIMEOUT)
             objects.append(str(obj))
         self.objects[variant] = objects
         return objects
@@ -200,11 +203,11 @@ class RuntimeBuild:
                 what = f"native build of generated code ({variant})"
                 if len(sources) < COMPILE_SPLIT:
                     checked(["g++", *compile_flags, *map(str, sources), *self.objects_for(variant), "-lfmt",
-                             "-o", str(partial)], what, timeout=1800)
+                             "-o", str(partial)], what, timeout=COMPILE_TIMEOUT)
                 else:
                     objects = self.compile_apart(sources, compile_flags, built.with_suffix(".objects"), what)
                     checked(["g++", *VARIANT_FLAGS[variant], *objects, *self.objects_for(variant), "-lfmt",
-                             "-o", str(partial)], what, timeout=1800)
+                             "-o", str(partial)], what, timeout=COMPILE_TIMEOUT)
                 partial.rename(built)
         shutil.copyfile(built, output)
         output.chmod(0o755)
@@ -217,7 +220,7 @@ class RuntimeBuild:
         outdir.mkdir(exist_ok=True)
         objects = [str(outdir / (source.stem + ".o")) for source in sources]
         with concurrent.futures.ThreadPoolExecutor(max_workers=COMPILE_WORKERS) as pool:
-            for done in [pool.submit(checked, ["g++", *flags, "-c", str(source), "-o", obj], what, timeout=1800)
+            for done in [pool.submit(checked, ["g++", *flags, "-c", str(source), "-o", obj], what, timeout=COMPILE_TIMEOUT)
                          for source, obj in zip(sources, objects)]:
                 done.result()
         return objects
