@@ -5,7 +5,8 @@ find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 find_package(fmt REQUIRED)
 
-pkg_check_modules(LIBELF REQUIRED IMPORTED_TARGET libelf)
+# Compressed debug sections of guest files are inflated before libdwarf sees them.
+find_package(ZLIB REQUIRED)
 
 # toml11 3.x ships no CMake package on Debian; it is header-only.
 find_path(TOML11_INCLUDE_DIR toml.hpp REQUIRED)
@@ -19,7 +20,7 @@ find_path(LIBDWARF_INCLUDE_DIR libdwarf.h PATH_SUFFIXES libdwarf REQUIRED)
 find_library(LIBDWARF_LIBRARY dwarf REQUIRED)
 add_library(libdwarf_lib INTERFACE)
 target_include_directories(libdwarf_lib SYSTEM INTERFACE ${LIBDWARF_INCLUDE_DIR})
-target_link_libraries(libdwarf_lib INTERFACE ${LIBDWARF_LIBRARY} PkgConfig::LIBELF)
+target_link_libraries(libdwarf_lib INTERFACE ${LIBDWARF_LIBRARY})
 
 find_package(benchmark QUIET)
 

@@ -4,13 +4,10 @@
 #include "elf_test_support.h"
 
 #include "dwarf_functions.h"
+#include "elf_image.h"
 #include "elf_parser.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <libelf.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -26,7 +23,7 @@ using namespace elftest;
 namespace {
 
 
-// The DWARF functions of a file, read over a libelf handle of its own.
+// The DWARF functions of a file, read over an image of its own.
 struct DwarfRead {
     std::vector<Section> sections;
     std::vector<Function> functions;
@@ -37,13 +34,9 @@ DwarfRead readDwarf(const std::string& path) {
     ElfParser parser(path);
     if (!parser.parse()) throw std::runtime_error("fixture did not parse: " + path);
     out.sections = parser.getSections();
-    elf_version(EV_CURRENT);
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    Elf* elf = elf_begin(fd, ELF_C_READ, nullptr);
-    out.functions = readDwarfFunctions(elf, out.sections);
-    if (elf) elf_end(elf);
-    close(fd);
+    const auto image = loadElfImage(path);
+    if (!image) throw std::runtime_error("cannot load " + path);
+    out.functions = readDwarfFunctions(*image, out.sections);
     return out;
 }
 
