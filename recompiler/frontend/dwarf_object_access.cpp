@@ -148,6 +148,10 @@ DwarfObjectAccess::DwarfObjectAccess(const ElfImage& elf) : image(elf) {
         view.bytes = sectionBytes(image, header);
         view.size = header.size;
         if (view.nameRead) inflateIfCompressed(image, header, view);
+        // libdwarf reads the DWARF 5 range lists whenever it loads .debug_info, and frees its
+        // tables twice when they are damaged. The reader follows only DWARF 2 to 4 range lists
+        // (.debug_ranges), so libdwarf is not shown the section.
+        if (view.name == ".debug_rnglists") view.name = ".unread_rnglists";
     }
     interface_.object = this;
     interface_.methods = &kMethods;

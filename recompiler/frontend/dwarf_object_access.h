@@ -2,7 +2,8 @@
 // libdwarf's view of the guest file: its object-access interface over the ElfImage the reader
 // already holds, so that DWARF is read from the same bytes as everything else and no ELF
 // library is needed. Compressed debug sections (SHF_COMPRESSED, and the older ".zdebug_" form)
-// are inflated here and handed over under their plain ".debug_" names.
+// are inflated here and handed over under their plain ".debug_" names; the DWARF 5 range lists,
+// which the reader does not follow, are not handed over.
 
 #include "elf_image.h"
 

@@ -180,12 +180,13 @@ TEST(DwarfFunctions, DamagedDebugInformationNeverBreaksTheReader) {
     ElfParser reference(original);
     ASSERT_TRUE(reference.parse());
     const auto sections = reference.getSections();
-    std::optional<size_t> info, abbrev;
+    std::optional<size_t> info, abbrev, rangeLists;
     for (size_t i = 0; i < sections.size(); ++i) {
         if (sections[i].name == ".debug_info") info = i;
         if (sections[i].name == ".debug_abbrev") abbrev = i;
+        if (sections[i].name == ".debug_rnglists") rangeLists = i;
     }
-    ASSERT_TRUE(info && abbrev);
+    ASSERT_TRUE(info && abbrev && rangeLists);
     // Section header i of a 32-bit file: its size field lies 20 bytes in.
     const uint32_t headerTable = bytes[32] | bytes[33] << 8 | bytes[34] << 16 | uint32_t{bytes[35]} << 24;
     const size_t sizeField = headerTable + *info * 40 + 20;
@@ -210,6 +211,16 @@ TEST(DwarfFunctions, DamagedDebugInformationNeverBreaksTheReader) {
             damaged[at] ^= static_cast<uint8_t>(1u << (random() % 8));
         }
         check(damaged, "flip round " + std::to_string(round));
+    }
+    // Damaged DWARF 5 range lists, which libdwarf reads along with .debug_info.
+    for (int round = 0; round < 60; ++round) {
+        auto damaged = bytes;
+        const Section& target = sections[*rangeLists];
+        for (int flips = 1 + round % 4; flips > 0; --flips) {
+            const size_t at = target.fileOffset + random() % target.size;
+            damaged[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+        }
+        check(damaged, "range list flip round " + std::to_string(round));
     }
     for (uint32_t cut = 0; cut < sections[*info].size; cut += 7) {
         auto damaged = bytes;
