@@ -25,3 +25,12 @@ add_test(NAME bkw_setup_windows_matches_osirrox
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-setup-windows $<TARGET_FILE:bkw_setup_with_digest>
           ${CMAKE_BINARY_DIR}/wineprefix ${CMAKE_CURRENT_BINARY_DIR}/setup-check)
 set_tests_properties(bkw_setup_windows_matches_osirrox PROPERTIES TIMEOUT 600)
+
+# The window libraries cross-built for Windows, linked into one small program that draws an
+# ImGui panel (run by hand under Xvfb; the launcher's own window tests come with the launcher).
+find_package(glfw3 CONFIG REQUIRED)
+find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+find_library(IMGUI_LIBRARY imgui REQUIRED)
+add_executable(bkw_imgui_probe ${PROJECT_SOURCE_DIR}/tests/windows/imgui_probe.cpp)
+target_include_directories(bkw_imgui_probe SYSTEM PRIVATE ${IMGUI_INCLUDE_DIR})
+target_link_libraries(bkw_imgui_probe PRIVATE ${IMGUI_LIBRARY} glfw opengl32 imm32)
