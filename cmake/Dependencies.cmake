@@ -1,11 +1,17 @@
 # Libraries the deliverables link; every one of them comes from a Debian package that
-# scripts/bootstrap installs.
+# scripts/bootstrap installs. The Windows build gets the ones Debian ships only for Linux from
+# scripts/windows-deps (cmake/WindowsDependencies.cmake).
 find_package(Threads REQUIRED)
-find_package(PkgConfig REQUIRED)
-find_package(GTest REQUIRED)
-find_package(fmt REQUIRED)
+if(WIN32)
+  include(WindowsDependencies)
+else()
+  find_package(PkgConfig REQUIRED)
+  find_package(GTest REQUIRED)
+  find_package(fmt REQUIRED)
+endif()
 
-pkg_check_modules(LIBELF REQUIRED IMPORTED_TARGET libelf)
+# Compressed debug sections of guest files are inflated before libdwarf sees them.
+find_package(ZLIB REQUIRED)
 
 # toml11 3.x ships no CMake package on Debian; it is header-only.
 find_path(TOML11_INCLUDE_DIR toml.hpp REQUIRED)
@@ -19,17 +25,19 @@ find_path(LIBDWARF_INCLUDE_DIR libdwarf.h PATH_SUFFIXES libdwarf REQUIRED)
 find_library(LIBDWARF_LIBRARY dwarf REQUIRED)
 add_library(libdwarf_lib INTERFACE)
 target_include_directories(libdwarf_lib SYSTEM INTERFACE ${LIBDWARF_INCLUDE_DIR})
-target_link_libraries(libdwarf_lib INTERFACE ${LIBDWARF_LIBRARY} PkgConfig::LIBELF)
+target_link_libraries(libdwarf_lib INTERFACE ${LIBDWARF_LIBRARY})
 
 find_package(benchmark QUIET)
 
-# The launcher's GUI: Dear ImGui 1.86 with its GLFW and OpenGL 3 backends (in libimgui.a), GLFW 3.3.
-pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-find_package(glfw3 3.3 REQUIRED)
-find_package(OpenGL REQUIRED)
+if(NOT WIN32) # the launcher is built for Linux only so far
+  # The launcher's GUI: Dear ImGui 1.86 with its GLFW and OpenGL 3 backends (in libimgui.a), GLFW 3.3.
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  find_package(glfw3 3.3 REQUIRED)
+  find_package(OpenGL REQUIRED)
 
-# The launcher's update check: HTTPS through libcurl, the download's SHA-256 through OpenSSL, the
-# releases answer through a JSON parser.
-find_package(CURL REQUIRED)
-find_package(OpenSSL REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
+  # The launcher's update check: HTTPS through libcurl, the download's SHA-256 through OpenSSL,
+  # the releases answer through a JSON parser.
+  find_package(CURL REQUIRED)
+  find_package(OpenSSL REQUIRED)
+  find_package(nlohmann_json 3 REQUIRED)
+endif()

@@ -1,5 +1,8 @@
 #include "disc_folder.h"
 
+#include "error_text.h"
+#include "path_text.h"
+
 #include <system_error>
 
 namespace bkw {
@@ -33,22 +36,22 @@ bool scanDiscFolder(const fs::path& folder, DiscListing& list, std::string* fail
     std::error_code error;
     const fs::path root = fs::canonical(folder, error);
     if (error) {
-        return refuse(failureReason, error.message());
+        return refuse(failureReason, errorCodeText(error));
     }
     fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
     if (error) {
-        return refuse(failureReason, error.message());
+        return refuse(failureReason, errorCodeText(error));
     }
     for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (error) {
-            return refuse(failureReason, error.message());
+            return refuse(failureReason, errorCodeText(error));
         }
         const fs::directory_entry& item = *it;
         DiscEntry entry;
         entry.sourcePath = item.path();
         // The name comes from the listing itself, never from where a link resolves to, so that
         // it cannot climb out of the game folder when it is joined to it.
-        entry.name = item.path().lexically_relative(root).generic_string();
+        entry.name = genericPathToUtf8(item.path().lexically_relative(root));
         if (entry.name == "." || entry.name.empty()) {
             entry.name.clear();
         }
@@ -75,7 +78,7 @@ bool scanDiscFolder(const fs::path& folder, DiscListing& list, std::string* fail
         list.push_back(std::move(entry));
     }
     if (error) {
-        return refuse(failureReason, error.message());
+        return refuse(failureReason, errorCodeText(error));
     }
     return true;
 }

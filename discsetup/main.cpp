@@ -1,3 +1,4 @@
+#include "path_text.h"
 #include "setup_tool.h"
 
 // The SHA-1 of the supported release's executable, supplied with the build.
@@ -6,5 +7,5 @@
 #endif
 
 int main(int argc, char** argv) {
-    return bkw::setupMain(argc, argv, BKW_EXPECTED_SHA1);
+    return bkw::setupMain(bkw::utf8Arguments(argc, argv), BKW_EXPECTED_SHA1);
 }

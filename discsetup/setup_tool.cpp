@@ -2,11 +2,13 @@
 
 #include "disc_folder.h"
 #include "error_text.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <unordered_set>
 
@@ -80,7 +82,7 @@ int extractFile(IsoImage* image, const DiscEntry& entry, const fs::path& target,
     const fs::path part = partPathFor(target);
     DiscOutputFile output;
     if (!output.create(part)) {
-        return failWith(1, "Could not write " + target.string() + "\n");
+        return failWith(1, "Could not write " + pathToUtf8(target) + "\n");
     }
     if (!copyDiscEntry(image, entry, output, progress, buffer)) {
         err("Copying " + entry.name + " failed (disc image truncated or disk full?)\n");
@@ -91,13 +93,13 @@ int extractFile(IsoImage* image, const DiscEntry& entry, const fs::path& target,
     // The close is the last chance to hear of lost data; a file that did not close cleanly is
     // as broken as one whose write failed, so it never takes the target's place.
     if (!output.close()) {
-        err("Could not write " + target.string() + ": " + systemErrorText(output.errorNumber()) + "\n");
+        err("Could not write " + pathToUtf8(target) + ": " + systemErrorText(output.errorNumber()) + "\n");
         removeFile(part);
         return 1;
     }
     std::string renameError;
     if (!replaceFile(part, target, renameError)) {
-        return failWith(1, "Could not write " + target.string() + ": " + renameError + "\n");
+        return failWith(1, "Could not write " + pathToUtf8(target) + ": " + renameError + "\n");
     }
     return 0;
 }
@@ -105,7 +107,8 @@ int extractFile(IsoImage* image, const DiscEntry& entry, const fs::path& target,
 } // namespace
 
 CopyBuffer::CopyBuffer() {
-    auto* raw = static_cast<uint8_t*>(std::aligned_alloc(kBufferAlignment, kCopyChunk));
+    auto* raw =
+        static_cast<uint8_t*>(::operator new(kCopyChunk, std::align_val_t{kBufferAlignment}, std::nothrow));
     if (raw) {
         std::memset(raw, 0, kCopyChunk);
     }
@@ -113,7 +116,7 @@ CopyBuffer::CopyBuffer() {
 }
 
 void CopyBuffer::Release::operator()(uint8_t* p) const {
-    std::free(p);
+    ::operator delete(p, std::align_val_t{kBufferAlignment});
 }
 
 bool isSafeEntryName(std::string_view name) {
@@ -181,13 +184,13 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
         return failWith(1, "usage: bkw_setup <disc.iso | disc folder> <game folder>\n"
                            "       bkw_setup --check <disc.iso | disc folder>\n");
     }
-    const fs::path source = checkOnly ? argv[2] : argv[1];
-    const fs::path destination = checkOnly ? fs::path() : fs::path(argv[2]);
+    const fs::path source = pathFromUtf8(checkOnly ? argv[2] : argv[1]);
+    const fs::path destination = checkOnly ? fs::path() : pathFromUtf8(argv[2]);
 
     const bool folderMode = isRealDirectory(source);
     const std::string unreadableImage =
-        "This is not a readable PS2 disc image (ISO 9660, 2048-byte sectors): " + source.string() + "\n";
-    const std::string unreadableFolder = "Could not read the folder " + source.string() + "\n";
+        "This is not a readable PS2 disc image (ISO 9660, 2048-byte sectors): " + pathToUtf8(source) + "\n";
+    const std::string unreadableFolder = "Could not read the folder " + pathToUtf8(source) + "\n";
     IsoImage image;
     DiscListing folderEntries;
     if (folderMode) {
@@ -252,14 +255,16 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
     std::error_code createError;
     fs::create_directories(destination, createError);
     if (createError) {
-        return failWith(1, "Could not create " + destination.string() + ": " + createError.message() + "\n");
+        return failWith(1,
+                        "Could not create " + pathToUtf8(destination) + ": " + errorCodeText(createError) + "\n");
     }
     for (const DiscEntry& entry : entries) {
-        const fs::path target = destination / entry.name;
+        const fs::path target = destination / pathFromUtf8(entry.name);
         if (entry.isDirectory) {
             fs::create_directories(target, createError);
             if (createError) {
-                return failWith(1, "Could not create " + target.string() + ": " + createError.message() + "\n");
+                return failWith(1,
+                                "Could not create " + pathToUtf8(target) + ": " + errorCodeText(createError) + "\n");
             }
             continue;
         }
@@ -271,8 +276,17 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
     fs::create_directories(destination / "mc0", ignored);
     fs::create_directories(destination / "mc1", ignored);
     out("PROGRESS 100\n");
-    out("Game files ready in " + destination.string() + "\n");
+    out("Game files ready in " + pathToUtf8(destination) + "\n");
     return 0;
+}
+
+int setupMain(std::vector<std::string> arguments, std::string_view expectedDigest) {
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return setupMain(static_cast<int>(arguments.size()), pointers.data(), expectedDigest);
 }
 
 } // namespace bkw

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bkw {
 
@@ -47,5 +48,7 @@ bool copyDiscEntry(IsoImage* image, const DiscEntry& entry, DiscOutputFile& outp
 // The whole tool: command line, check, extraction. Returns the exit code. The release's digest is
 // passed in so that the program proper can hold the one supplied with the build.
 int setupMain(int argc, char** argv, std::string_view expectedDigest);
+// The same over arguments already turned into UTF-8 text (the program's name first).
+int setupMain(std::vector<std::string> arguments, std::string_view expectedDigest);
 
 } // namespace bkw

@@ -1,7 +1,9 @@
 #pragma once
 
-// File services of the disc-setup tool. Paths on this side are byte strings as the file system
-// holds them; only this layer talks to the operating system.
+// File services of the disc-setup tool; only this layer talks to the operating system. Paths
+// are the system's own: byte strings on Linux, UTF-16 on Windows, where every call takes the
+// wide form. Error numbers are the system's too (error_text.h): errno values, or Windows error
+// codes.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +32,7 @@ public:
     ~DiscInputFile();
 
     bool open(const std::filesystem::path& path);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != kNoHandle; }
     // The file's size in bytes, or all ones when it cannot be read.
     uint64_t size() const;
     // Reads from an absolute position; does not move the sequential position.
@@ -44,7 +46,10 @@ public:
                 uint64_t scratchSize);
 
 private:
-    int fd_ = -1;
+    static constexpr intptr_t kNoHandle = -1;
+    intptr_t handle_ = kNoHandle; // a descriptor, or a Windows handle
+    // The sequential position, where positional reads move the system's own (Windows).
+    uint64_t position_ = 0;
 };
 
 // A file opened for binary writing, truncated at open. Every write and the close are checked.
@@ -66,7 +71,8 @@ public:
 
 private:
     friend class DiscInputFile;
-    int fd_ = -1;
+    static constexpr intptr_t kNoHandle = -1;
+    intptr_t handle_ = kNoHandle;
     int error_ = 0;
 };
 

@@ -11,6 +11,14 @@
 
 namespace bkw {
 
+namespace {
+
+int fdOf(intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+} // namespace
+
 bool isRealDirectory(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -29,28 +37,28 @@ bool removeFile(const std::filesystem::path& path) {
 }
 
 DiscInputFile::~DiscInputFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (handle_ >= 0) {
+        ::close(fdOf(handle_));
     }
 }
 
 bool DiscInputFile::open(const std::filesystem::path& path) {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (handle_ >= 0) {
+        ::close(fdOf(handle_));
     }
     do {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
+        handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (handle_ < 0 && errno == EINTR);
+    if (handle_ < 0) {
         return false;
     }
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fdOf(handle_), 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 
 uint64_t DiscInputFile::size() const {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size < 0) {
+    if (handle_ < 0 || ::fstat(fdOf(handle_), &info) != 0 || info.st_size < 0) {
         return ~uint64_t{0};
     }
     return static_cast<uint64_t>(info.st_size);
@@ -63,7 +71,7 @@ uint64_t DiscInputFile::readAt(uint64_t offset, void* buffer, uint64_t count) {
         if (offset + done > static_cast<uint64_t>(INT64_MAX) || offset + done < offset) {
             break;
         }
-        ssize_t got = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+        ssize_t got = ::pread(fdOf(handle_), bytes + done, count - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -79,7 +87,7 @@ uint64_t DiscInputFile::readNext(void* buffer, uint64_t count) {
     auto* bytes = static_cast<char*>(buffer);
     uint64_t done = 0;
     while (done < count) {
-        ssize_t got = ::read(fd_, bytes + done, count - done);
+        ssize_t got = ::read(fdOf(handle_), bytes + done, count - done);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -93,7 +101,7 @@ uint64_t DiscInputFile::readNext(void* buffer, uint64_t count) {
 
 bool DiscInputFile::copyTo(DiscOutputFile& output, const uint64_t* offset, uint64_t count, uint8_t* scratch,
                            uint64_t scratchSize) {
-    if (fd_ < 0 || output.fd_ < 0 || output.error_ != 0) {
+    if (handle_ < 0 || output.handle_ < 0 || output.error_ != 0) {
         return false;
     }
     bool inKernel = true;
@@ -104,7 +112,8 @@ bool DiscInputFile::copyTo(DiscOutputFile& output, const uint64_t* offset, uint6
             if (offset && *offset + done > static_cast<uint64_t>(INT64_MAX)) {
                 return false;
             }
-            ssize_t moved = ::copy_file_range(fd_, offset ? &from : nullptr, output.fd_, nullptr, count - done, 0);
+            ssize_t moved = ::copy_file_range(fdOf(handle_), offset ? &from : nullptr, fdOf(output.handle_), nullptr,
+                                              count - done, 0);
             if (moved > 0) {
                 done += static_cast<uint64_t>(moved);
                 continue;
@@ -135,17 +144,17 @@ bool DiscInputFile::copyTo(DiscOutputFile& output, const uint64_t* offset, uint6
 }
 
 DiscOutputFile::~DiscOutputFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (handle_ >= 0) {
+        ::close(fdOf(handle_));
     }
 }
 
 bool DiscOutputFile::create(const std::filesystem::path& path) {
     error_ = 0;
     do {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
+        handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (handle_ < 0 && errno == EINTR);
+    if (handle_ < 0) {
         error_ = errno;
         return false;
     }
@@ -153,13 +162,13 @@ bool DiscOutputFile::create(const std::filesystem::path& path) {
 }
 
 bool DiscOutputFile::write(const void* data, uint64_t count) {
-    if (fd_ < 0 || error_ != 0) {
+    if (handle_ < 0 || error_ != 0) {
         return false;
     }
     const auto* bytes = static_cast<const char*>(data);
     uint64_t done = 0;
     while (done < count) {
-        ssize_t put = ::write(fd_, bytes + done, count - done);
+        ssize_t put = ::write(fdOf(handle_), bytes + done, count - done);
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -173,15 +182,15 @@ bool DiscOutputFile::write(const void* data, uint64_t count) {
 }
 
 bool DiscOutputFile::close() {
-    if (fd_ < 0) {
+    if (handle_ < 0) {
         return error_ == 0;
     }
     // A failed close can be the first sign of lost data (delayed allocation, network files), so
     // its result counts like a write's. It is never retried: the descriptor is gone either way.
-    if (::close(fd_) != 0 && error_ == 0) {
+    if (::close(fdOf(handle_)) != 0 && error_ == 0) {
         error_ = errno;
     }
-    fd_ = -1;
+    handle_ = -1;
     return error_ == 0;
 }
 

@@ -27,4 +27,8 @@ std::string systemErrorText(int errorNumber) {
     return text + " (" + fallback + ")";
 }
 
+std::string errorCodeText(const std::error_code& error) {
+    return error.message();
+}
+
 } // namespace bkw

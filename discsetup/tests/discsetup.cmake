@@ -1,7 +1,4 @@
-# The tool under test with a digest chosen per test, and where the tests find it.
-add_executable(bkw_setup_with_digest ${CMAKE_CURRENT_LIST_DIR}/setup_with_digest.cpp)
-target_link_libraries(bkw_setup_with_digest PRIVATE bkw_discsetup)
-
+# Where the tests find the tool under test, with the shipped digest and with one chosen per test.
 foreach(test_target discsetup_sha1_test discsetup_iso_image_test discsetup_disc_folder_test
                     discsetup_setup_tool_test discsetup_oracle_test discsetup_disc_picker_test)
   if(TARGET ${test_target})

@@ -4,13 +4,13 @@
 // describe a finite tree.
 #include "dwarf_functions.h"
 
+#include "dwarf_object_access.h"
 #include "elf_image.h"
 #include "elf_parser.h"
 #include "function_list.h"
 #include "libdwarf_compat.h"
 
 #include <fmt/format.h>
-#include <gelf.h>
 
 #include <algorithm>
 #include <limits>
@@ -207,56 +207,11 @@ bool hasDebugSections(const std::vector<Section>& sections) {
     });
 }
 
-namespace {
-
-// libdwarf 20210528 reads every DWARF 5 range-list header when it loads .debug_info and, after a
-// header it cannot read, goes on with the context it has just freed: a damaged .debug_rnglists
-// frees memory twice. Range lists are never read here (DW_AT_ranges is followed only into
-// .debug_ranges), so libdwarf is given a copy of the file in which those sections are empty.
-bool isRangeListSection(const std::string& name) {
-    return (name.starts_with(".debug_") || name.starts_with(".zdebug_")) &&
-           name.find("debug_rnglists") != std::string::npos;
-}
-
-struct DwarfSource {
-    Elf* elf = nullptr;     // what libdwarf reads: the caller's, or ownCopy
-    std::vector<char> copy; // the bytes of the changed copy
-    Elf* ownCopy = nullptr;
-    ~DwarfSource() {
-        if (ownCopy) elf_end(ownCopy);
-    }
-};
-
-// Section headers are parsed by index, so `sections` holds section i at position i.
-bool prepareDwarfSource(Elf* elf, const std::vector<Section>& sections, DwarfSource& source) {
-    source.elf = elf;
-    if (std::none_of(sections.begin(), sections.end(), [](const Section& s) { return isRangeListSection(s.name); }))
-        return true;
-    size_t size = 0;
-    const char* raw = elf_rawfile(elf, &size);
-    if (!raw) return false;
-    source.copy.assign(raw, raw + size);
-    source.elf = source.ownCopy = elf_memory(source.copy.data(), source.copy.size());
-    if (!source.elf) return false;
-    for (size_t i = 0; i < sections.size(); ++i) {
-        if (!isRangeListSection(sections[i].name)) continue;
-        Elf_Scn* scn = elf_getscn(source.elf, i);
-        GElf_Shdr header{};
-        if (!scn || !gelf_getshdr(scn, &header)) return false;
-        header.sh_size = 0;
-        if (!gelf_update_shdr(scn, &header)) return false;
-    }
-    return true;
-}
-
-} // namespace
-
-std::vector<Function> readDwarfFunctions(Elf* elf, const std::vector<Section>& sections) {
+std::vector<Function> readDwarfFunctions(const ElfImage& image, const std::vector<Section>& sections) {
     std::vector<Function> out;
+    DwarfObjectAccess access(image);
     Dwarf_Debug dbg = nullptr;
-    DwarfSource source;
-    if (!elf || !prepareDwarfSource(elf, sections, source) || dw::initFromElf(source.elf, &dbg) != DW_DLV_OK)
-        return out;
+    if (dw::initFromObject(access.interface(), &dbg) != DW_DLV_OK) return out;
     Dwarf_Die unitDie = nullptr;
     while (dw::nextUnit(dbg, &unitDie) == DW_DLV_OK)
         if (unitDie) walkDwarfDies(dbg, unitDie, sections, out);
@@ -271,7 +226,7 @@ void ElfParser::discoverFunctions() {
     ghidraMapLoaded = false;
     ghidraStarts.clear();
     // The DWARF is read from the image parse already holds, so both see the same bytes.
-    if (hasDebugSections(sections)) extraFunctions = readDwarfFunctions(elf->elf, sections);
+    if (hasDebugSections(sections)) extraFunctions = readDwarfFunctions(*elf, sections);
     scanCodeForFunctions(extraFunctions);
     std::stable_sort(extraFunctions.begin(), extraFunctions.end(), discoveredFunctionLess);
     auto last = std::unique(extraFunctions.begin(), extraFunctions.end(),

@@ -7,16 +7,15 @@
 
 #include <vector>
 
-struct Elf;
-
 namespace quomp {
+
+struct ElfImage;
 
 // True when some section is named ".debug_..." or ".zdebug_..."; segment pieces never are.
 bool hasDebugSections(const std::vector<Section>& sections);
 
 // The subprograms of .debug_info in the order they appear. Unnamed ones are called "sub_%08X"
 // after their start. A damaged or unreadable .debug_info yields fewer functions, never an error.
-// `elf` stays the caller's.
-std::vector<Function> readDwarfFunctions(Elf* elf, const std::vector<Section>& sections);
+std::vector<Function> readDwarfFunctions(const ElfImage& image, const std::vector<Section>& sections);
 
 } // namespace quomp

@@ -12,7 +12,7 @@
 namespace quomp {
 
 class Diagnostics;
-struct ElfImage; // the loaded file and its libelf handle (elf_image.h)
+struct ElfImage; // the loaded file and its decoded headers (elf_image.h)
 
 class ElfParser {
 public:

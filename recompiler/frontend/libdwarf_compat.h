@@ -1,14 +1,13 @@
 #pragma once
 // The few libdwarf calls the function discovery makes, in one place. The installed libdwarf
 // (20210528) spells some of them differently from the 0.x releases (no CU DIE from the unit
-// header call, another name for releasing range lists, an access mode on init), and every call
+// header call, another name for releasing range lists), and every call
 // needs an error record: without one libdwarf aborts the process on the first error. Each
 // wrapper passes a record and gives it back at once, so a damaged file costs no memory that
 // piles up until the handle is closed. Results are libdwarf's DW_DLV_* codes.
 
 #include <dwarf.h>
 #include <libdwarf.h>
-#include <libelf.h>
 
 namespace quomp::dwarfcompat {
 
@@ -20,17 +19,18 @@ inline int settle(Dwarf_Debug dbg, int result, Dwarf_Error& error) {
     return result;
 }
 
-// Opens the DWARF of an ELF file that libelf already holds; the caller keeps the Elf handle.
-inline int initFromElf(Elf* elf, Dwarf_Debug* dbg) {
+// Opens the DWARF of a file through an object-access interface; the caller keeps the interface
+// alive until finish.
+inline int initFromObject(Dwarf_Obj_Access_Interface* object, Dwarf_Debug* dbg) {
     Dwarf_Error error = nullptr;
     *dbg = nullptr;
-    return settle(nullptr, dwarf_elf_init_b(elf, DW_DLC_READ, DW_GROUPNUMBER_BASE, nullptr, nullptr, dbg, &error),
-                  error);
+    return settle(nullptr, dwarf_object_init_b(object, nullptr, nullptr, DW_GROUPNUMBER_BASE, dbg, &error), error);
 }
 
+// dwarf_finish would take the interface for one of libdwarf's own and try to destroy it.
 inline void finish(Dwarf_Debug dbg) {
     Dwarf_Error error = nullptr;
-    settle(nullptr, dwarf_finish(dbg, &error), error);
+    settle(nullptr, dwarf_object_finish(dbg, &error), error);
 }
 
 // The next unit of .debug_info and its CU DIE; the DIE is null when the unit gives none.

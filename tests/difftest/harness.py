@@ -143,6 +143,11 @@ def expected_outcome(source, abi, elf, workdir, extra_flags=()):
 
 
 def recompile(quomp, elf, outdir, mode):
+    return recompile_with([str(quomp)], elf, outdir, mode)
+
+
+def recompile_with(command, elf, outdir, mode):
+    """Runs a quomp command (the program, possibly behind an emulator) on a fresh output folder."""
     outdir.mkdir(parents=True, exist_ok=True)
     for stale in outdir.glob("*"):
         stale.unlink()
@@ -151,7 +156,7 @@ def recompile(quomp, elf, outdir, mode):
                       f"input = \"{elf}\"\n"
                       f"output = \"{outdir}\"\n"
                       f"single_file_output = {'true' if mode == 'combined' else 'false'}\n")
-    return checked([str(quomp), str(config)], f"quomp ({mode})")
+    return checked([*command, str(config)], f"quomp ({mode})")
 
 
 class RuntimeBuild:

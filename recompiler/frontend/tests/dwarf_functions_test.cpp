@@ -4,13 +4,10 @@
 #include "elf_test_support.h"
 
 #include "dwarf_functions.h"
+#include "elf_image.h"
 #include "elf_parser.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <libelf.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -26,7 +23,7 @@ using namespace elftest;
 namespace {
 
 
-// The DWARF functions of a file, read over a libelf handle of its own.
+// The DWARF functions of a file, read over an image of its own.
 struct DwarfRead {
     std::vector<Section> sections;
     std::vector<Function> functions;
@@ -37,13 +34,9 @@ DwarfRead readDwarf(const std::string& path) {
     ElfParser parser(path);
     if (!parser.parse()) throw std::runtime_error("fixture did not parse: " + path);
     out.sections = parser.getSections();
-    elf_version(EV_CURRENT);
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    Elf* elf = elf_begin(fd, ELF_C_READ, nullptr);
-    out.functions = readDwarfFunctions(elf, out.sections);
-    if (elf) elf_end(elf);
-    close(fd);
+    const auto image = loadElfImage(path);
+    if (!image) throw std::runtime_error("cannot load " + path);
+    out.functions = readDwarfFunctions(*image, out.sections);
     return out;
 }
 
@@ -187,12 +180,13 @@ TEST(DwarfFunctions, DamagedDebugInformationNeverBreaksTheReader) {
     ElfParser reference(original);
     ASSERT_TRUE(reference.parse());
     const auto sections = reference.getSections();
-    std::optional<size_t> info, abbrev;
+    std::optional<size_t> info, abbrev, rangeLists;
     for (size_t i = 0; i < sections.size(); ++i) {
         if (sections[i].name == ".debug_info") info = i;
         if (sections[i].name == ".debug_abbrev") abbrev = i;
+        if (sections[i].name == ".debug_rnglists") rangeLists = i;
     }
-    ASSERT_TRUE(info && abbrev);
+    ASSERT_TRUE(info && abbrev && rangeLists);
     // Section header i of a 32-bit file: its size field lies 20 bytes in.
     const uint32_t headerTable = bytes[32] | bytes[33] << 8 | bytes[34] << 16 | uint32_t{bytes[35]} << 24;
     const size_t sizeField = headerTable + *info * 40 + 20;
@@ -217,6 +211,16 @@ TEST(DwarfFunctions, DamagedDebugInformationNeverBreaksTheReader) {
             damaged[at] ^= static_cast<uint8_t>(1u << (random() % 8));
         }
         check(damaged, "flip round " + std::to_string(round));
+    }
+    // Damaged DWARF 5 range lists, which libdwarf reads along with .debug_info.
+    for (int round = 0; round < 60; ++round) {
+        auto damaged = bytes;
+        const Section& target = sections[*rangeLists];
+        for (int flips = 1 + round % 4; flips > 0; --flips) {
+            const size_t at = target.fileOffset + random() % target.size;
+            damaged[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+        }
+        check(damaged, "range list flip round " + std::to_string(round));
     }
     for (uint32_t cut = 0; cut < sections[*info].size; cut += 7) {
         auto damaged = bytes;

@@ -1,0 +1,177 @@
+#include "disc_files.h"
+
+#include "error_text.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace bkw {
+
+namespace {
+
+// ReadFile and WriteFile count in 32 bits; larger requests go in pieces of this size.
+constexpr uint64_t kLargestTransfer = 1u << 30;
+
+HANDLE handleOf(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+intptr_t stored(HANDLE handle) {
+    return reinterpret_cast<intptr_t>(handle);
+}
+
+// One read at an absolute position. The handle is synchronous, so the call also moves the
+// system's file position; DiscInputFile keeps its sequential position itself.
+uint64_t readPieceAt(HANDLE file, uint64_t offset, char* bytes, uint64_t count) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes, static_cast<DWORD>(std::min(count, kLargestTransfer)), &got, &at)) {
+        return 0;
+    }
+    return got;
+}
+
+} // namespace
+
+bool isRealDirectory(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        return true;
+    }
+    error = systemErrorText(lastErrorNumber());
+    return false;
+}
+
+bool removeFile(const std::filesystem::path& path) {
+    // A link to a folder is removed as a folder entry; what it points at stays.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return ::RemoveDirectoryW(path.c_str()) != 0;
+    }
+    return ::DeleteFileW(path.c_str()) != 0;
+}
+
+DiscInputFile::~DiscInputFile() {
+    if (handle_ != kNoHandle) {
+        ::CloseHandle(handleOf(handle_));
+    }
+}
+
+bool DiscInputFile::open(const std::filesystem::path& path) {
+    if (handle_ != kNoHandle) {
+        ::CloseHandle(handleOf(handle_));
+    }
+    position_ = 0;
+    handle_ = stored(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return handle_ != stored(INVALID_HANDLE_VALUE);
+}
+
+uint64_t DiscInputFile::size() const {
+    LARGE_INTEGER size{};
+    if (handle_ == kNoHandle || !::GetFileSizeEx(handleOf(handle_), &size) || size.QuadPart < 0) {
+        return ~uint64_t{0};
+    }
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+uint64_t DiscInputFile::readAt(uint64_t offset, void* buffer, uint64_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    uint64_t done = 0;
+    while (done < count) {
+        if (offset + done > static_cast<uint64_t>(INT64_MAX) || offset + done < offset) {
+            break;
+        }
+        const uint64_t got = readPieceAt(handleOf(handle_), offset + done, bytes + done, count - done);
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+uint64_t DiscInputFile::readNext(void* buffer, uint64_t count) {
+    const uint64_t done = readAt(position_, buffer, count);
+    position_ += done;
+    return done;
+}
+
+bool DiscInputFile::copyTo(DiscOutputFile& output, const uint64_t* offset, uint64_t count, uint8_t* scratch,
+                           uint64_t scratchSize) {
+    if (handle_ == kNoHandle || output.handle_ == kNoHandle || output.error_ != 0) {
+        return false;
+    }
+    for (uint64_t done = 0; done < count;) {
+        const uint64_t piece = std::min(count - done, scratchSize);
+        const uint64_t got = offset ? readAt(*offset + done, scratch, piece) : readNext(scratch, piece);
+        if (got != piece || !output.write(scratch, piece)) {
+            return false;
+        }
+        done += piece;
+    }
+    return true;
+}
+
+DiscOutputFile::~DiscOutputFile() {
+    if (handle_ != kNoHandle) {
+        ::CloseHandle(handleOf(handle_));
+    }
+}
+
+bool DiscOutputFile::create(const std::filesystem::path& path) {
+    error_ = 0;
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error_ = lastErrorNumber();
+        handle_ = kNoHandle;
+        return false;
+    }
+    handle_ = stored(file);
+    return true;
+}
+
+bool DiscOutputFile::write(const void* data, uint64_t count) {
+    if (handle_ == kNoHandle || error_ != 0) {
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    for (uint64_t done = 0; done < count;) {
+        DWORD put = 0;
+        const DWORD piece = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
+        if (!::WriteFile(handleOf(handle_), bytes + done, piece, &put, nullptr)) {
+            error_ = lastErrorNumber();
+            return false;
+        }
+        if (put == 0) {
+            error_ = ERROR_DISK_FULL;
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
+bool DiscOutputFile::close() {
+    if (handle_ == kNoHandle) {
+        return error_ == 0;
+    }
+    // As on Linux, a failed close counts like a failed write and is never retried.
+    if (!::CloseHandle(handleOf(handle_)) && error_ == 0) {
+        error_ = lastErrorNumber();
+    }
+    handle_ = kNoHandle;
+    return error_ == 0;
+}
+
+} // namespace bkw
