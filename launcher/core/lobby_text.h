@@ -1,7 +1,8 @@
 #pragma once
 
-// Texts that arrive from other players' lobbies are shown as they are typed, so they are made
-// safe to draw first.
+// Texts that arrive from other players' lobbies, made safe to draw and cut to their lengths.
+
+#include "plain_text.h"
 
 #include <cstddef>
 #include <string>
@@ -14,6 +15,8 @@ inline constexpr size_t lobbyCodeMaxBytes = 32;
 
 // Well-formed UTF-8 without control characters (C0, DEL, C1), at most `maxBytes` long and never
 // cut inside a character; ill-formed bytes are dropped.
-std::string plainLobbyText(std::string_view text, size_t maxBytes);
+inline std::string plainLobbyText(std::string_view text, size_t maxBytes) {
+    return plainText(text, maxBytes);
+}
 
 } // namespace bkw

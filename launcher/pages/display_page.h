@@ -6,4 +6,7 @@ namespace bkw {
 
 void drawDisplayPage(LauncherApp& app);
 
+// The window-size and fullscreen rows.
+void drawWindowSizeCombo(LauncherApp& app);
+
 } // namespace bkw

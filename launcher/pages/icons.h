@@ -24,3 +24,7 @@
 #define BKW_ICON_SERVER "\xef\x88\xb3" // U+F233 server
 #define BKW_ICON_ROTATE "\xef\x80\xa1" // U+F021 rotate
 #define BKW_ICON_SIGN_IN "\xef\x8b\xb6" // U+F2F6 right-to-bracket
+#define BKW_ICON_COMMENTS "\xef\x82\x86" // U+F086 comments
+#define BKW_ICON_FILE_LINES "\xef\x85\x9c" // U+F15C file-lines
+#define BKW_ICON_FLASK "\xef\x83\x83" // U+F0C3 flask
+#define BKW_ICON_ARROWS_ROTATE "\xef\x8b\xb1" // U+F2F1 arrows-rotate

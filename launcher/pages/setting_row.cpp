@@ -7,15 +7,20 @@
 
 namespace bkw {
 
+float settingValueColumn() { return 11.0f * ImGui::GetFontSize(); }
+
 float settingRow(const char* label) {
-    const float fontSize = ImGui::GetFontSize();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label);
-    ImGui::SameLine(11.0f * fontSize);
-    const float width = std::min(22.0f * fontSize, ImGui::GetContentRegionAvail().x);
+    ImGui::SameLine(settingValueColumn());
+    const float width = std::min(22.0f * ImGui::GetFontSize(), ImGui::GetContentRegionAvail().x);
     ImGui::SetNextItemWidth(width);
     return width;
 }
+
+ScopedSettingRow::ScopedSettingRow(const char* label) : width_(settingRow(label)) { ImGui::PushID(label); }
+
+ScopedSettingRow::~ScopedSettingRow() { ImGui::PopID(); }
 
 void settingSection(const char* title) {
     ImGui::Spacing();
@@ -27,7 +32,7 @@ void settingSection(const char* title) {
 }
 
 void settingNote(const char* text) {
-    ImGui::SetCursorPosX(11.0f * ImGui::GetFontSize());
+    ImGui::SetCursorPosX(settingValueColumn());
     ImGui::PushStyleColor(ImGuiCol_Text, mutedGrey);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text);

@@ -4,17 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
 
 namespace bkw {
 
 namespace {
-
-bool existsAsAnything(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
 
 bool updateDownloading(UpdateState update)
 {
@@ -22,11 +15,6 @@ bool updateDownloading(UpdateState update)
 }
 
 } // namespace
-
-PackageFiles packageFilesIn(const std::filesystem::path& launcherFolder)
-{
-    return {existsAsAnything(launcherFolder / "Velmarsh.exe"), existsAsAnything(launcherFolder / "build_game.ps1")};
-}
 
 FooterLine footerLineFor(const LauncherApp& app, const PackageFiles& files, UpdateState update, bool updateErrorSet)
 {

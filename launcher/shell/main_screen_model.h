@@ -3,6 +3,7 @@
 // The choices the main screen makes from the launcher's state, apart from their drawing.
 
 #include "launcher_app.h"
+#include "package_files.h"
 #include "update_state.h"
 
 #include <cstdint>
@@ -10,12 +11,6 @@
 #include <string>
 
 namespace bkw {
-
-struct PackageFiles {
-    bool runnerExists = false; // Velmarsh.exe in the launcher folder
-    bool buildScriptExists = false; // build_game.ps1 in the launcher folder
-};
-PackageFiles packageFilesIn(const std::filesystem::path& launcherFolder);
 
 enum class FooterLine { BuildProgress, DownloadProgress, UpdateBanner, Status, Summary, NotBuilt };
 FooterLine footerLineFor(const LauncherApp& app, const PackageFiles& files, UpdateState update, bool updateErrorSet);

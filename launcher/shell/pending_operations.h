@@ -6,6 +6,7 @@
 #include "launcher_app.h"
 #include "launcher_settings.h"
 #include "mod_info.h"
+#include "mods.h"
 #include "settings_store.h"
 #include "update_check.h"
 
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace bkw {
-
-// Mods: lists none.
-std::vector<ModInfo> scanMods();
 
 
 } // namespace bkw

@@ -125,9 +125,12 @@ TEST(LauncherBuildAndPlay, BuildsByKeyPressShowsProgressAndHidesWhileTheGameRuns
         return readFooter(session, "build_and_play_1_not_built").button.find("BUILD GAME") != std::string::npos;
     })) << readFooter(session, "build_and_play_1_not_built").button;
 
-    // A first arrow key puts the keyboard focus on the main button; one key opens the build
-    // dialog, whose first button (Fast) has it next.
-    session.pressKeys({"Down", "space"}, false);
+    // Arrow keys down through the controls of the Display page end on the main button, which
+    // stays focused however many more follow; one key opens the build dialog, whose first
+    // button (Fast) has the focus next.
+    std::vector<std::string> keys(10, "Down");
+    keys.push_back("space");
+    session.pressKeys(keys, false);
     session.screenshot("build_and_play_2_dialog");
     session.pressKeys({"space"}, false);
     ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "pwsh_record" / "arguments"); }))

@@ -119,9 +119,14 @@ TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFr
         ASSERT_TRUE(session.ready());
         ASSERT_TRUE(session.startLauncher(freshFolder(name)));
         const XSession::Span first = session.selectedTabColumns();
-        // From the main button up to the tab row (the last tab), one tab left, select it, and
-        // back down so that the cursor no longer colours the tab.
-        session.pressKeys({"Up", "Left", "space", "Down"}, quick);
+        // The first arrow key puts the cursor on the Display page's first control; up from there
+        // into the tab row, left to its first tab, five tabs right to LAN, select it, and back
+        // down so that the cursor no longer colours the tab.
+        std::vector<std::string> keys = {"Up"};
+        keys.insert(keys.end(), 6, "Left");
+        keys.insert(keys.end(), 5, "Right");
+        keys.insert(keys.end(), {"space", "Down"});
+        session.pressKeys(keys, quick);
         const XSession::Span lan = session.selectedTabColumns();
         session.screenshot(name);
         ASSERT_GE(first.first, 0) << name;

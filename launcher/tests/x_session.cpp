@@ -163,6 +163,23 @@ void XSession::stopLauncher()
     launcher_.reset();
 }
 
+bool XSession::closeLauncher(double seconds)
+{
+    if (!launcher_)
+        return true;
+    run(BKW_X_CLOSE_PROGRAM, {windowId_});
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+        int exitCode = 0;
+        if (!launcher_->isRunning(exitCode)) {
+            launcher_->wait();
+            launcher_.reset();
+            return true;
+        }
+        sleepSeconds(0.1);
+    }
+    return false;
+}
+
 XSession::Geometry XSession::launcherGeometry() const
 {
     const std::string info = run("xwininfo", {"-id", windowId_}).output;

@@ -38,6 +38,9 @@ public:
     bool startLauncherProgram(const std::filesystem::path& launcherProgram, const std::filesystem::path& folder,
         const std::vector<std::string>& extra = {});
     void stopLauncher();
+    // Closes the launcher's window as a window manager's close button does and waits until the
+    // launcher has ended; false when it is still running after `seconds`.
+    bool closeLauncher(double seconds = 10.0);
 
     // The window's geometry as xwininfo reports it.
     struct Geometry {

@@ -1,4 +1,4 @@
-#include "lobby_text.h"
+#include "plain_text.h"
 
 #include <cstdint>
 
@@ -47,7 +47,7 @@ bool isControl(uint32_t codePoint) {
 
 } // namespace
 
-std::string plainLobbyText(std::string_view text, size_t maxBytes) {
+std::string plainText(std::string_view text, size_t maxBytes) {
     std::string plain;
     while (!text.empty()) {
         uint32_t codePoint = 0;

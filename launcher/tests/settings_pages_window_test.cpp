@@ -1,0 +1,130 @@
+// The settings pages and the Mods page on a virtual X screen, in the desktop and couch layouts:
+// each page is opened by a click on its tab and read back with tesseract, its screenshot kept
+// under screens/ to be looked at; then clicks on the pages change settings and a mod, and what
+// the launcher writes at exit is read from "launcher.ini" and "mod.ini".
+
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace bkw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A launcher folder with the game files, the build script and two mods.
+fs::path packageFolder(const std::string& name)
+{
+    const fs::path folder = freshFolder(name);
+    writeText(folder / "extracted" / "SLES_912.07", "\x7f" "ELF");
+    writeText(folder / "build_game.ps1", "# build");
+    writeText(folder / "mods" / "bluesky" / "mod.ini",
+        "name = Bluesky\nversion = 1.2\nauthor = Kit\ndescription = A bluer sky over the marsh.\n");
+    writeText(folder / "mods" / "bluesky" / "files" / "sky.tm2", "x");
+    writeText(folder / "mods" / "Quiet" / "mod.ini", "; no name here\nenabled = off\npriority = 4\n");
+    return folder;
+}
+
+void clickMiddle(const XSession& session, const XSession::Geometry& box)
+{
+    session.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+struct PageCase {
+    const char* tab;
+    const char* shows; // a word on the page
+};
+
+const PageCase pages[] = {
+    {"Graphics", "generation"}, {"Audio", "Vibration"}, {"Mods", "Bluesky"},
+    {"Advanced", "executable"}, {"Display", "resolution"},
+};
+
+struct LayoutCase {
+    const char* name;
+    int width, height;
+    std::vector<std::string> environment;
+};
+
+class SettingsPagesOnScreen : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SettingsPagesOnScreen, EachPageOpensFromItsTab)
+{
+    const LayoutCase& c = GetParam();
+    XSession session(c.width, c.height);
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.startLauncher(packageFolder(c.name), c.environment));
+    const fs::path start = session.screenshot(std::string(c.name) + "_start");
+    for (const PageCase& page : pages) {
+        const std::vector<XSession::Geometry> tab = session.findWord(start, page.tab);
+        ASSERT_FALSE(tab.empty()) << page.tab << " tab not read";
+        clickMiddle(session, tab.front());
+        const fs::path shot = session.screenshot(std::string(c.name) + "_" + page.tab);
+        EXPECT_FALSE(session.findWord(shot, page.shows).empty()) << page.tab << ": " << page.shows << " not read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SettingsPagesOnScreen,
+    ::testing::Values(LayoutCase{"pages_desktop", 1920, 1080, {}},
+        LayoutCase{"pages_couch", 1280, 800, {"SteamDeck=1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsPagesOnScreen, ClicksOnThePagesReachLauncherIniAndModIniAtExit)
+{
+    XSession session(1920, 1080);
+    ASSERT_TRUE(session.ready());
+    const fs::path folder = packageFolder("pages_clicks");
+    ASSERT_TRUE(session.startLauncher(folder));
+    const fs::path start = session.screenshot("pages_clicks_start");
+    // The top-most place where the word is read.
+    const auto clickWord = [&](const fs::path& shot, const std::string& word) {
+        const std::vector<XSession::Geometry> found = session.findWord(shot, word);
+        ASSERT_FALSE(found.empty()) << word << " not read";
+        clickMiddle(session, found.front());
+    };
+
+    // Display: 1x instead of the default 3x.
+    clickWord(session.screenshot("pages_clicks_display"), "1x");
+    // Graphics: VSync off, by a click on its check box's text.
+    clickWord(start, "Graphics");
+    clickWord(session.screenshot("pages_clicks_graphics"), "Sync");
+    // Mods: Bluesky switched off with the check box in its row.
+    clickWord(start, "Mods");
+    const fs::path mods = session.screenshot("pages_clicks_mods");
+    const std::vector<XSession::Geometry> on = session.findWord(mods, "On");
+    const std::vector<XSession::Geometry> bluesky = session.findWord(mods, "Bluesky");
+    ASSERT_FALSE(on.empty());
+    ASSERT_FALSE(bluesky.empty());
+    session.click(on.front().x + on.front().width / 2, bluesky.front().y + bluesky.front().height / 2);
+    session.screenshot("pages_clicks_done");
+
+    EXPECT_EQ(readText(folder / "mods" / "bluesky" / "mod.ini"),
+        "name = Bluesky\r\nversion = 1.2\r\nauthor = Kit\r\ndescription = A bluer sky over the marsh.\r\nenabled = false\r\n");
+    EXPECT_FALSE(fs::exists(folder / "launcher.ini")); // written at exit, not before
+    ASSERT_TRUE(session.closeLauncher());
+    const std::string ini = readText(folder / "launcher.ini");
+    EXPECT_NE(ini.find("\r\nscale = 1\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\r\nvsync = false\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\r\nframegen = true\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\r\nelf = \r\n"), std::string::npos) << ini;
+}
+
+} // namespace
+} // namespace bkw::test
