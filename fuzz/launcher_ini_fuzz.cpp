@@ -15,8 +15,12 @@ namespace {
 
 const std::filesystem::path& scratchFile() {
     static const std::filesystem::path file = [] {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("bkw-fuzz-ini-" + std::to_string(::getpid()));
+        // In memory where the system offers it: every change is written through and synced to
+        // disk, which on a busy disk would pass for a hang.
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                      : std::filesystem::temp_directory_path();
+        const std::filesystem::path folder = base / ("bkw-fuzz-ini-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         return folder / "mod.ini";
     }();
