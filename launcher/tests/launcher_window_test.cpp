@@ -157,8 +157,10 @@ TEST(LauncherKeyboard, SpaceOnBuildGameOpensTheBuildDialog)
         const std::filesystem::path folder = freshFolder(c.name);
         std::ofstream(folder / "build_game.ps1") << "# build";
         ASSERT_TRUE(session.startLauncher(folder, c.environment));
-        // Up to the tab row, down again to the main button below it, press it.
-        session.pressKeys({"Up", "Down", "space"}, true);
+        // Down past the first page's controls to the main button at the bottom, and press it.
+        std::vector<std::string> keys(10, "Down");
+        keys.push_back("space");
+        session.pressKeys(keys, false);
         const XSession::Geometry g = session.launcherGeometry();
         const std::string text = session.readText(session.screenshot(c.name), {g.x, g.y + g.height / 4, g.width, g.height / 2});
         // The dialog's text; its title bar and buttons read unreliably.

@@ -143,6 +143,10 @@ void focusLastItemWithNavCursor()
     ImGuiContext& g = *ImGui::GetCurrentContext();
     ImGui::FocusWindow(g.CurrentWindow);
     ImGui::SetFocusID(g.LastItemData.ID, g.CurrentWindow);
+    // A window that appears this frame asks for its first item; that answer, due at the end of
+    // the frame, would take the focus away again.
+    g.NavInitRequest = false;
+    g.NavInitResultId = 0;
     g.NavDisableHighlight = false;
     g.NavDisableMouseHover = true;
 }
