@@ -13,26 +13,32 @@
 
 namespace {
 
-const std::filesystem::path& scratchFile() {
-    static const std::filesystem::path file = [] {
+// The file the target switches its keys in, and its folder, removed again at exit.
+class Scratch {
+public:
+    Scratch() {
         // In memory where the system offers it: every change is written through and synced to
         // disk, which on a busy disk would pass for a hang.
         const std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
                                                       : std::filesystem::temp_directory_path();
-        const std::filesystem::path folder = base / ("bkw-fuzz-ini-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        return folder / "mod.ini";
-    }();
-    return file;
-}
-
-struct ScratchRemover {
-    ~ScratchRemover() {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratchFile().parent_path(), ignored);
+        folder_ = base / ("bkw-fuzz-ini-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
     }
-} remover;
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path file() const { return folder_ / "mod.ini"; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+std::filesystem::path scratchFile() {
+    static const Scratch scratch;
+    return scratch.file();
+}
 
 } // namespace
 
