@@ -1,5 +1,5 @@
 // Decoding of the guest file's ELF headers and tables, in both classes and byte orders. The
-// record layouts are those of the ELF specification; the entry sizes of the tables are this
+// record layouts are the ELF format's own (elf.h); the entry sizes of the tables are this
 // class's own, whatever the headers claim, and a table whose bytes are not all in the file or
 // are no whole number of entries is read as empty.
 #include "elf_image.h"
