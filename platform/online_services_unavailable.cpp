@@ -1,4 +1,4 @@
-// There is no build of the online-services SDK for this platform. Every call behaves as the SDK
+// This build links no online-services SDK, on either platform. Every call behaves as the SDK
 // would without a working library: initialisation fails with a result whose text says why, no
 // platform can be created and no completion is ever scheduled, so a caller following the SDK's
 // rules stops at its first step and reports the reason through its own error path.
