@@ -17,4 +17,13 @@ void openWithDesktop(const std::string& target) {
     startProcess(start, error);
 }
 
+bool startWithDesktop(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                      std::string& error) {
+    ProcessStart start;
+    start.program = program;
+    start.arguments = arguments;
+    // Not waited for: the process record collects the program's status in the background.
+    return startProcess(start, error) != nullptr;
+}
+
 } // namespace bkw

@@ -1,12 +1,13 @@
 #include "update_check.h"
 
+#include "desktop_open.h"
+#include "environment.h"
 #include "file_digest.h"
 #include "http_client.h"
 #include "launcher_flags.h"
 #include "launcher_utilities.h"
+#include "path_text.h"
 #include "private_folder.h"
-#include "environment.h"
-#include "process.h"
 
 #include <nlohmann/json.hpp>
 
@@ -262,15 +263,11 @@ void pollUpdateInstall(std::string& status, bool& statusIsError) {
 
 bool shellStart(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                 std::string& error) {
-    ProcessStart start;
-    start.program = program;
-    start.arguments = arguments;
     std::string why;
-    // Not waited for: the process record collects the setup's status in the background.
-    if (startProcess(start, why)) {
+    if (startWithDesktop(program, arguments, why)) {
         return true;
     }
-    error = "Cannot start " + program.filename().string() + ": " + why;
+    error = "Cannot start " + pathToUtf8(program.filename()) + ": " + why;
     return false;
 }
 

@@ -46,7 +46,8 @@ void downloadUpdate();
 // Once per frame: starts the downloaded setup and asks the launcher to quit.
 void pollUpdateInstall(std::string& status, bool& statusIsError);
 
-// Starts a program on its own, not waiting for it.
+// Starts a program on its own, not waiting for it (through the shell on Windows, so that a setup
+// can ask for elevation). On failure `error` is "Cannot start NAME: why".
 bool shellStart(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                 std::string& error);
 
