@@ -7,11 +7,14 @@ Serves the files of --root under /files/, and a few misbehaving answers:
   /stall             sends the headers and a few bytes, then nothing for an hour
   /short/NAME        promises more bytes than the file holds, then closes
 Anything else is 404. The chosen port is written to --port-file once the server listens.
+With --plain-port-file the same answers are also given over plain http on a second port, which
+/to-http/ then points at (so a client that followed it would get the file).
 """
 import argparse
 import http.server
 import os
 import ssl
+import threading
 import time
 
 
@@ -51,7 +54,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             n = int(count)
             self.redirect("/%s" % rest if n == 0 else "/redirect/%d/%s" % (n - 1, rest))
         elif path.startswith("/to-http/"):
-            self.redirect("http://127.0.0.1:%d/%s" % (self.server.server_port, path[len("/to-http/"):]))
+            port = self.server.plain_port or self.server.server_port
+            self.redirect("http://127.0.0.1:%d/%s" % (port, path[len("/to-http/"):]))
         elif path == "/stall":
             self.send_body(b"partial", length=1000)
             time.sleep(3600)
@@ -78,17 +82,31 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--port-file", required=True)
+    parser.add_argument("--plain-port-file")
     args = parser.parse_args()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.root = args.root
+    server.plain_port = None
+    if args.plain_port_file:
+        plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        plain.daemon_threads = True
+        plain.root = args.root
+        plain.plain_port = None
+        server.plain_port = plain.server_port
+        threading.Thread(target=plain.serve_forever, daemon=True).start()
+        write_port(args.plain_port_file, plain.server_port)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    with open(args.port_file + ".tmp", "w") as f:
-        f.write(str(server.server_port))
-    os.rename(args.port_file + ".tmp", args.port_file)
+    write_port(args.port_file, server.server_port)
     server.serve_forever()
+
+
+def write_port(path, port):
+    with open(path + ".tmp", "w") as f:
+        f.write(str(port))
+    os.rename(path + ".tmp", path)
 
 
 if __name__ == "__main__":
