@@ -4,6 +4,7 @@
 #include "file_dialog.h"
 #include "message_box.h"
 #include "module_path.h"
+#include "path_text.h"
 
 #include <cstdio>
 
@@ -36,9 +37,9 @@ int discPickMain() {
     }
 
     const std::filesystem::path setup = folder / executableFileName("bkw_setup");
-    const ConsoleRun run = runInConsoleWindow(setup, {chosen.path.string(), destination.string()}, folder);
+    const ConsoleRun run = runInConsoleWindow(setup, {pathToUtf8(chosen.path), pathToUtf8(destination)}, folder);
     if (!run.started) {
-        tell(MessageKind::Warning, "Cannot start " + setup.string());
+        tell(MessageKind::Warning, "Cannot start " + pathToUtf8(setup));
         return 1;
     }
     // Any other outcome was shown, and kept on screen, in the setup tool's own window.

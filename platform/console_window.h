@@ -16,9 +16,13 @@ struct ConsoleRun {
     std::string error;
 };
 
-// Starts `program` with `arguments` (each reaches it unchanged, never through a shell's parsing)
-// in `workingFolder` and waits until its window has closed. Without a terminal or a display the
-// program runs in this program's own standard output instead.
+// Starts `program` with `arguments` (each reaches it unchanged, never read as a shell's code) in
+// `workingFolder` and waits until its window has closed. On Linux, without a terminal or a
+// display the program runs in this program's own standard output instead. On Windows the
+// command processor runs it in a new console, its line naming the program and each argument
+// through a variable of the child's environment (BKW_CONSOLE_PROGRAM, BKW_CONSOLE_ARGUMENT_1,
+// ...), which it expands once; an argument holding a double quote cannot pass through it and
+// fails the start.
 ConsoleRun runInConsoleWindow(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                               const std::filesystem::path& workingFolder);
 

@@ -36,11 +36,15 @@ struct ProcessStart {
 };
 
 // A child killed by a signal reports this plus the signal's number as its exit code (9, the kill
-// signal, gives 137), as shells report it; no normal exit code reaches 128 on this platform
-// other than by a child choosing it.
+// signal, gives 137), as shells report it; no normal exit code reaches 128 on Linux other than
+// by a child choosing it. Windows has no signals: there the exit code is the system's 32-bit
+// value held in the int's bits, so a crash reports its exception code (0xC0000005, an access
+// violation, reads back as static_cast<std::uint32_t>(code) == 0xC0000005) and a child ended
+// from outside reports whatever code it was ended with.
 inline constexpr int kSignalExitBase = 128;
-// The exit code reported when the child's status could not be collected (something else in
-// this program collected it first). Never 0, so it cannot pass for success.
+// The exit code reported when the child's status could not be collected (on Linux, something
+// else in this program collected it first; on Windows, the system would not tell). Never 0, so
+// it cannot pass for success; on Windows a child may also end with this code (0xFFFFFFFF) itself.
 inline constexpr int kUnknownExitCode = -1;
 
 // The parent's end of a child's output pipe. It closes itself when destroyed.
@@ -84,10 +88,12 @@ public:
     PipeReader takeOutput() { return std::move(output_); }
 
 private:
-    explicit Process(long id) : id_(id) {}
+    Process(long id, std::intptr_t handle) : id_(id), handle_(handle) {}
     friend std::unique_ptr<Process> startProcess(const ProcessStart& start, std::string& error);
 
     long id_;
+    // What the system waits on: the process handle on Windows, the id itself on Linux.
+    std::intptr_t handle_;
     bool collected_ = false;
     int exitCode_ = kUnknownExitCode;
     PipeReader output_;
@@ -99,7 +105,10 @@ std::unique_ptr<Process> startProcess(const ProcessStart& start, std::string& er
 
 // The executable file `name` in the folders of this program's PATH (the system's default
 // folders when PATH is not set), or empty when there is none. A name with a folder separator
-// is taken as it stands when it is executable.
+// is taken as it stands when it is executable. On Windows a name is also tried with each
+// extension of PATHEXT, as the command processor does, except those of command scripts: a
+// script would run through the command processor, which does not read arguments the way
+// startProcess writes them.
 std::filesystem::path findProgramOnPath(std::string_view name);
 
 } // namespace bkw

@@ -134,7 +134,7 @@ Process::~Process() {
         return;
     }
     try {
-        std::thread([id = static_cast<pid_t>(id_)] {
+        std::thread([id = static_cast<pid_t>(handle_)] {
             int status = 0;
             while (::waitpid(id, &status, 0) < 0 && errno == EINTR) {
             }
@@ -150,7 +150,7 @@ bool Process::isRunning(int& exitCode) {
         int status = 0;
         pid_t got;
         do {
-            got = ::waitpid(static_cast<pid_t>(id_), &status, WNOHANG);
+            got = ::waitpid(static_cast<pid_t>(handle_), &status, WNOHANG);
         } while (got < 0 && errno == EINTR);
         if (got == 0) {
             return true;
@@ -167,7 +167,7 @@ int Process::wait() {
         int status = 0;
         pid_t got;
         do {
-            got = ::waitpid(static_cast<pid_t>(id_), &status, 0);
+            got = ::waitpid(static_cast<pid_t>(handle_), &status, 0);
         } while (got < 0 && errno == EINTR);
         collected_ = true;
         exitCode_ = got > 0 ? exitCodeOf(status) : kUnknownExitCode;
@@ -273,7 +273,7 @@ std::unique_ptr<Process> startProcess(const ProcessStart& start, std::string& er
         error = systemErrorText(status);
         return nullptr;
     }
-    std::unique_ptr<Process> process(new Process(id));
+    std::unique_ptr<Process> process(new Process(id, id));
     process->output_ = PipeReader(pipeRead.release());
     return process;
 }

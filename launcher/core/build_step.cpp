@@ -6,8 +6,9 @@
 #include "launcher_app.h"
 #include "launcher_environment.h"
 #include "launcher_utilities.h"
-#include "process.h"
 #include "error_text.h"
+#include "path_text.h"
+#include "system_programs.h"
 
 #include <cerrno>
 #include <chrono>
@@ -24,7 +25,7 @@ double clockSeconds() {
 } // namespace
 
 std::vector<std::string> buildScriptArguments(const std::filesystem::path& script, bool background) {
-    return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-File", script.string(), "-Pace", background ? "background" : "fast"};
+    return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-File", pathToUtf8(script), "-Pace", background ? "background" : "fast"};
 }
 
 void startBuild(LauncherApp& app, bool background) {
@@ -34,9 +35,9 @@ void startBuild(LauncherApp& app, bool background) {
     app.build.step = "Starting";
 
     std::string error;
-    const std::filesystem::path program = findProgramOnPath(kBuildProgramName);
+    const std::filesystem::path program = powerShellProgram();
     if (program.empty()) {
-        error = std::string("Cannot start ") + kBuildProgramName + ": " + systemErrorText(ENOENT);
+        error = "Cannot start " + powerShellFileName() + ": " + systemErrorText(ENOENT);
     } else {
         app.build.process = startProcessToFile(program, buildScriptArguments(folder / kBuildScriptFileName, background),
                                                folder, launcherEnvironment(), app.build.outputPath, error);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Building the game: the build script runs through PowerShell with its output in
+// Building the game: the build script runs through PowerShell (system_programs.h) with its output in
 // "build_output.txt", which the frame loop follows while it runs.
 
 #include <filesystem>
@@ -11,7 +11,6 @@ namespace bkw {
 
 struct LauncherApp;
 
-inline constexpr const char* kBuildProgramName = "pwsh";
 inline constexpr const char* kBuildOutputFileName = "build_output.txt";
 
 // The build program's arguments for the script at `script`.

@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "output_console.h"
+#include "path_text.h"
 #include "process.h"
 
 #include <chrono>
@@ -23,10 +25,13 @@ struct OutputRelay {
     bool stopped = false;    // closeChild gave up waiting: write nothing more
     PipeReader pipe;
     std::optional<std::ofstream> log;
-    bool console = false;
+    std::unique_ptr<OutputConsole> console; // none when not asked for or not to be had
 };
 
 namespace {
+
+// On Windows the console is a window of its own, and closing it ends the launcher with it.
+constexpr const char* kConsoleTitle = "Brackwen - console (closing this window also closes the launcher)";
 
 std::thread startRelayThread(std::shared_ptr<OutputRelay> relay) {
     return std::thread(relayOutput, std::move(relay));
@@ -38,7 +43,7 @@ RelayThreadStarter& relayThreadStarter() {
 }
 
 std::string startError(const std::filesystem::path& program, const std::string& reason) {
-    return "Cannot start " + program.filename().string() + ": " + reason;
+    return "Cannot start " + pathToUtf8(program.filename()) + ": " + reason;
 }
 
 void handOver(OutputRelay& relay, PipeReader pipe, const std::filesystem::path* logFile, bool console) {
@@ -50,7 +55,9 @@ void handOver(OutputRelay& relay, PipeReader pipe, const std::filesystem::path* 
             relay.log.reset(); // the game runs; its output is read and dropped
         }
     }
-    relay.console = console;
+    if (console) {
+        relay.console = openOutputConsole(kConsoleTitle);
+    }
     relay.handedOver = true;
     relay.changed.notify_all();
 }
@@ -141,8 +148,7 @@ void relayOutput(const std::shared_ptr<OutputRelay>& relay) {
             relay->log->flush();
         }
         if (relay->console) {
-            std::fwrite(block, 1, static_cast<size_t>(count), stdout);
-            std::fflush(stdout);
+            relay->console->write(block, static_cast<size_t>(count));
         }
     }
     relay->pipe.close();
@@ -177,11 +183,13 @@ void closeChild(ChildProcess* child) {
         if (finished) {
             lock.unlock();
             child->relayThread.join();
+            relay.console.reset();
         } else {
             // Something the game left running still holds its output. Stop writing the log now;
             // the thread ends by itself at that holder's next write or exit.
             relay.stopped = true;
             relay.log.reset();
+            relay.console.reset();
             lock.unlock();
             child->relayThread.detach();
         }

@@ -39,7 +39,8 @@ ChildProcess* startProcessToFile(const std::filesystem::path& program, const std
 
 // Starts `program` with its standard output and error in one pipe that a relay thread copies
 // into `logFile` (created anew once the program runs; without a log when it cannot be made) and,
-// with `console`, into this program's own standard output. Null with `error` set when the relay
+// with `console`, into a console (output_console.h: this program's standard output on Linux, a console
+// window of its own on Windows, freed again by closeChild). Null with `error` set when the relay
 // thread or the program cannot be started; nothing runs then.
 ChildProcess* startProcessWithLog(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                   const std::filesystem::path& folder, const EnvironmentList& environment,

@@ -6,6 +6,7 @@
 #include "launcher_environment.h"
 #include "launcher_utilities.h"
 #include "online_games.h"
+#include "path_text.h"
 #include "settings_store.h"
 #include "window.h"
 
@@ -95,7 +96,7 @@ ChildProcess* startRunner(const fs::path& runner, const fs::path& executable, co
                           std::string& error) {
     EnvironmentList& launcher = launcherEnvironment();
     applyEnvVars(launcher, environment);
-    return startProcessWithLog(runner, {executable.string()}, folder, launcher, logFile, console, error);
+    return startProcessWithLog(runner, {pathToUtf8(executable)}, folder, launcher, logFile, console, error);
 }
 
 } // namespace bkw

@@ -11,7 +11,14 @@
 #include <sstream>
 #include <string>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace bkwtest {
 
@@ -21,11 +28,23 @@ namespace fs = std::filesystem;
 class ScratchFolder {
 public:
     ScratchFolder() {
+#ifdef _WIN32
+        // The tests run in their binary folder, which Wine names by a drive of its own.
+        for (unsigned attempt = 0;; ++attempt) {
+            path_ = fs::current_path() / ("scratch-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                          std::to_string(::GetTickCount64()) + "-" + std::to_string(attempt));
+            std::error_code error;
+            if (fs::create_directory(path_, error) || attempt == 100) {
+                break;
+            }
+        }
+#else
         std::string pattern = (fs::path(BKW_TEST_BINARY_DIR) / "scratch-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             ADD_FAILURE() << "mkdtemp failed";
         }
         path_ = pattern;
+#endif
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -64,9 +83,25 @@ inline fs::path writeScript(const fs::path& path, const std::string& body) {
 class ScopedVariable {
 public:
     ScopedVariable(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+#ifdef _WIN32
+        // The system's environment, which children inherit; the C runtime keeps a copy of its own.
+        std::wstring old(32768, L'\0');
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD length = ::GetEnvironmentVariableW(wide(name).c_str(), old.data(), 32768);
+        if (length > 0 || ::GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
+            old.resize(length);
+            const int count = ::WideCharToMultiByte(CP_UTF8, 0, old.data(), static_cast<int>(old.size()), nullptr, 0,
+                                                    nullptr, nullptr);
+            std::string text(static_cast<size_t>(count), '\0');
+            ::WideCharToMultiByte(CP_UTF8, 0, old.data(), static_cast<int>(old.size()), text.data(), count, nullptr,
+                                  nullptr);
+            old_ = text;
+        }
+#else
         if (const char* old = std::getenv(name.c_str())) {
             old_ = old;
         }
+#endif
         apply(value);
     }
     ScopedVariable(const ScopedVariable&) = delete;
@@ -74,6 +109,17 @@ public:
     ~ScopedVariable() { apply(old_); }
 
 private:
+#ifdef _WIN32
+    static std::wstring wide(const std::string& text) {
+        const int count = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::wstring result(static_cast<size_t>(count), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), count);
+        return result;
+    }
+    void apply(const std::optional<std::string>& value) {
+        ::SetEnvironmentVariableW(wide(name_).c_str(), value ? wide(*value).c_str() : nullptr);
+    }
+#else
     void apply(const std::optional<std::string>& value) {
         if (value) {
             ::setenv(name_.c_str(), value->c_str(), 1);
@@ -81,6 +127,7 @@ private:
             ::unsetenv(name_.c_str());
         }
     }
+#endif
     std::string name_;
     std::optional<std::string> old_;
 };

@@ -1,0 +1,80 @@
+// Whole files on Windows: reads that tell a missing file from an unreadable one, replacement
+// through a temporary file and one rename, and failures that keep the old file.
+#include "error_text.h"
+#include "whole_file.h"
+
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bkwtest;
+
+TEST(WindowsWholeFile, ReadTellsMissingFromUnreadable) {
+    ScratchFolder scratch;
+    writeFile(scratch / "file", std::string("a\0b\r\n\x1a", 6));
+    fs::create_directory(scratch / "folder");
+    struct Case {
+        const char* name;
+        bkw::FileReadStatus status;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"file", bkw::FileReadStatus::Read, std::string("a\0b\r\n\x1a", 6)},
+        {"absent", bkw::FileReadStatus::Missing, ""},
+        {"absent folder/file", bkw::FileReadStatus::Missing, ""},
+        {"folder", bkw::FileReadStatus::Failed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "stale";
+        EXPECT_EQ(bkw::readWholeFile(scratch / c.name, bytes), c.status);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+TEST(WindowsWholeFile, ReplacementKeepsTheMarksOfTheOldFileAndLeavesNothingBehind) {
+    ScratchFolder scratch;
+    const fs::path file = scratch / "settings.ini";
+    std::string error;
+    ASSERT_TRUE(bkw::replaceWholeFile(file, "first", error)) << error; // no old file yet
+    EXPECT_EQ(readFile(file), "first");
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(bkw::replaceWholeFile(file, "new", error)) << error;
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_EQ(::GetFileAttributesW(file.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+}
+
+TEST(WindowsWholeFile, FailedReplacementKeepsTheOldFile) {
+    ScratchFolder scratch;
+    const fs::path file = scratch / "settings.ini";
+    writeFile(file, "old");
+    fs::path temporary = file;
+    temporary += "." + std::to_string(::GetCurrentProcessId()) + ".tmp";
+
+    fs::create_directory(temporary); // something in the temporary file's way
+    std::string error;
+    EXPECT_FALSE(bkw::replaceWholeFile(file, "new", error));
+    EXPECT_EQ(error, bkw::systemErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(readFile(file), "old");
+    fs::remove(temporary);
+
+    // A program holding the old file open without sharing its deletion: the rename is refused.
+    const HANDLE holder = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(bkw::replaceWholeFile(file, "new", error));
+    ::CloseHandle(holder);
+    EXPECT_EQ(error, bkw::systemErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(readFile(file), "old");
+    EXPECT_FALSE(fs::exists(temporary));
+
+    EXPECT_FALSE(bkw::replaceWholeFile(scratch / "missing/settings.ini", "new", error));
+    EXPECT_EQ(error, bkw::systemErrorText(ERROR_PATH_NOT_FOUND));
+}
+
+} // namespace
