@@ -79,6 +79,9 @@ TEST_F(ModsPage, WithoutModsItOffersTheFolderAndRefreshListsWhatIsPutThere) {
 
     gui_.click(bkw::drawModsPage, app_, {"\xef\x81\xbc  Open mods folder"});
     EXPECT_TRUE(fs::is_directory(scratch_ / "mods"));
+    // Each opener runs on its own: the first has written its line before the second starts, so
+    // the order below is the order of the clicks.
+    EXPECT_EQ(openedTargets(1), (scratch_ / "mods").string() + "\n");
     gui_.click(bkw::drawModsPage, app_, {"\xef\x85\x9c  How to make a mod"});
     EXPECT_EQ(openedTargets(2), (scratch_ / "mods").string() + "\n" + (scratch_ / "mods" / "README.txt").string() + "\n");
 
