@@ -76,8 +76,8 @@ TEST_P(SettingsPagesOnScreen, EachPageOpensFromItsTab)
         const std::vector<XSession::Geometry> tab = session.findWord(start, page.tab);
         ASSERT_FALSE(tab.empty()) << page.tab << " tab not read";
         clickMiddle(session, tab.front());
-        const fs::path shot = session.screenshot(std::string(c.name) + "_" + page.tab);
-        EXPECT_FALSE(session.findWord(shot, page.shows).empty()) << page.tab << ": " << page.shows << " not read";
+        EXPECT_FALSE(session.awaitWord(std::string(c.name) + "_" + page.tab, page.shows).empty())
+            << page.tab << ": " << page.shows << " not read";
     }
 }
 
@@ -94,24 +94,23 @@ TEST(SettingsPagesOnScreen, ClicksOnThePagesReachLauncherIniAndModIniAtExit)
     ASSERT_TRUE(session.startLauncher(folder));
     const fs::path start = session.screenshot("pages_clicks_start");
     // The top-most place where the word is read.
-    const auto clickWord = [&](const fs::path& shot, const std::string& word) {
-        const std::vector<XSession::Geometry> found = session.findWord(shot, word);
+    const auto clickBox = [&](const std::vector<XSession::Geometry>& found, const std::string& word) {
         ASSERT_FALSE(found.empty()) << word << " not read";
         clickMiddle(session, found.front());
     };
 
     // Display: 1x instead of the default 3x.
-    clickWord(session.screenshot("pages_clicks_display"), "1x");
+    clickBox(session.awaitWord("pages_clicks_display", "1x"), "1x");
     // Graphics: VSync off, by a click on its check box's text.
-    clickWord(start, "Graphics");
-    clickWord(session.screenshot("pages_clicks_graphics"), "Sync");
+    clickBox(session.findWord(start, "Graphics"), "Graphics");
+    clickBox(session.awaitWord("pages_clicks_graphics", "Sync"), "Sync");
     // Mods: Bluesky switched off with the check box in its row.
-    clickWord(start, "Mods");
-    const fs::path mods = session.screenshot("pages_clicks_mods");
-    const std::vector<XSession::Geometry> on = session.findWord(mods, "On");
-    const std::vector<XSession::Geometry> bluesky = session.findWord(mods, "Bluesky");
-    ASSERT_FALSE(on.empty());
+    clickBox(session.findWord(start, "Mods"), "Mods");
+    const std::vector<XSession::Geometry> bluesky = session.awaitWord("pages_clicks_mods", "Bluesky");
     ASSERT_FALSE(bluesky.empty());
+    const std::vector<XSession::Geometry> on =
+        session.findWord(session.screenshotPath("pages_clicks_mods"), "On");
+    ASSERT_FALSE(on.empty());
     session.click(on.front().x + on.front().width / 2, bluesky.front().y + bluesky.front().height / 2);
     session.screenshot("pages_clicks_done");
 

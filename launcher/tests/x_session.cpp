@@ -194,10 +194,15 @@ bool XSession::launcherMapped() const
     return run("xwininfo", {"-id", windowId_}).output.find("Map State: IsViewable") != std::string::npos;
 }
 
+std::filesystem::path XSession::screenshotPath(const std::string& name) const
+{
+    return testFolder / "screens" / (name + ".png");
+}
+
 std::filesystem::path XSession::screenshot(const std::string& name) const
 {
     std::filesystem::create_directories(testFolder / "screens");
-    const std::filesystem::path png = testFolder / "screens" / (name + ".png");
+    const std::filesystem::path png = screenshotPath(name);
     run("import", {"-window", "root", png.string()});
     return png;
 }
@@ -290,6 +295,18 @@ void XSession::click(int x, int y) const
     sleepSeconds(0.2);
     run("xdotool", {"mouseup", "1"});
     sleepSeconds(0.3);
+}
+
+std::vector<XSession::Geometry> XSession::awaitWord(const std::string& name, const std::string& word,
+                                                   double seconds) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        std::vector<Geometry> boxes = findWord(screenshot(name), word);
+        if (!boxes.empty() || std::chrono::steady_clock::now() >= end)
+            return boxes;
+        sleepSeconds(0.5);
+    }
 }
 
 std::vector<XSession::Geometry> XSession::findWord(const std::filesystem::path& png, const std::string& word) const

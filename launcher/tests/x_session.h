@@ -52,6 +52,8 @@ public:
     bool launcherMapped() const;
     // Saves the whole screen as a PNG under the test folder's "screens" and returns its path.
     std::filesystem::path screenshot(const std::string& name) const;
+    // Where the screenshot of that name is kept.
+    std::filesystem::path screenshotPath(const std::string& name) const;
     // The text tesseract reads in a part of a screenshot.
     std::string readText(const std::filesystem::path& png, Geometry area) const;
     // The screen's pixels, 8-bit RGB.
@@ -73,6 +75,9 @@ public:
     void click(int x, int y) const;
     // Where tesseract reads `word` in a screenshot, top to bottom; each a word's box.
     std::vector<Geometry> findWord(const std::filesystem::path& png, const std::string& word) const;
+    // Screenshots under `name` until tesseract reads `word` in one or `seconds` have passed: a
+    // busy machine may draw a click's effect some frames late. The boxes read in the last one.
+    std::vector<Geometry> awaitWord(const std::string& name, const std::string& word, double seconds = 20.0) const;
 
 private:
     // The tab bar shows, and the window is drawn out to its bottom right corner.
