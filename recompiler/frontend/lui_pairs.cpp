@@ -8,6 +8,7 @@
 #include "lui_pairs.h"
 
 #include "code_scan.h"
+#include "lui_walk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,11 +23,6 @@ namespace {
 
 using FoundSet = std::unordered_set<uint32_t>;
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-
-struct WorkItem {
-    uint32_t offset;
-    uint32_t mask;
-};
 
 struct WorkItemSet {
     std::unordered_set<uint64_t> seen;
@@ -104,52 +100,14 @@ Window windowAround(const std::vector<uint32_t>& known, uint32_t offset, uint32_
     return window;
 }
 
-// What a state does with the value: nothing the scan looks at, a load through it, an address
-// completed from it, or an address completed from it in a branch's delay slot.
-enum class Use : uint8_t { None, Load, Low, DelaySlotLow };
-
-// Where a walk goes from one state: the use there and up to two states to enter next (not yet
-// tested against the window and the section's words).
-struct Step {
-    Use use = Use::None;
-    WorkItem next[2];
-    uint32_t count = 0;
-    void add(uint32_t offset, uint32_t mask) { next[count++] = {offset, mask}; }
-};
-
-Step stepOf(const Section& s, uint32_t o, uint32_t m) {
-    const uint32_t w = wordAt(s, o);
-    Step step;
-    if ((opcodeOf(w) == 35 || opcodeOf(w) == 39) && hasRegister(m, rsOf(w))) {
-        step.use = Use::Load; // followed on whether or not it loads a code address
-        step.add(o + 4, trackRegisterMove(w, m));
-    } else if (isAddressLow(w) && hasRegister(m, rsOf(w))) {
-        step.use = Use::Low;
-    } else if (isBranchOrJumpWord(w)) {
-        const bool slot = hasWord(s, o + 4);
-        const uint32_t d = slot ? wordAt(s, o + 4) : 0;
-        if (slot && isAddressLow(d) && hasRegister(m, rsOf(d))) {
-            step.use = Use::DelaySlotLow;
-            return step;
-        }
-        const uint32_t after = slot ? trackRegisterMove(d, m) : m;
-        if (isConditionalBranchWord(w)) {
-            step.add(branchTarget(o, w), after);
-            step.add(o + 8, isLikelyBranch(w) ? m : after);
-        } else if (isJ(w)) {
-            const uint32_t target = jumpTarget(s.address + o, w);
-            if (contains(s, target)) step.add(target - s.address, after);
-        } else if (isJal(w) || isJalr(w)) {
-            step.add(o + 8, after & kPreservedRegisters);
-        }
-    } else {
-        step.add(o + 4, trackRegisterMove(w, m));
-    }
-    return step;
-}
-
 bool entered(const Section& s, Window window, WorkItem item) {
     return item.mask != 0 && window.inside(item.offset) && hasWord(s, item.offset);
+}
+
+// The state with the registers that can no longer be used dropped: it finds what the full one
+// finds, and walks of different LUIs meet in it more often.
+WorkItem usablePart(const std::vector<uint32_t>& usable, WorkItem item) {
+    return {item.offset, item.mask & usableAt(usable, item.offset)};
 }
 
 struct State {
@@ -158,18 +116,60 @@ struct State {
     Use use = Use::None;
 };
 
+// State numbers by offset and mask (never both 0), in one open-addressed table.
+class StateIndex {
+public:
+    template <typename Add>
+    uint32_t findOrAdd(uint64_t key, Add add) {
+        if ((count_ + 1) * 2 > keys_.size()) grow();
+        for (size_t i = slotOf(key);; i = (i + 1) & (keys_.size() - 1)) {
+            if (keys_[i] == key) return values_[i];
+            if (keys_[i] == 0) {
+                ++count_;
+                keys_[i] = key;
+                return values_[i] = add();
+            }
+        }
+    }
+
+private:
+    size_t slotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
+
+    void grow() {
+        std::vector<uint64_t> keys = std::move(keys_);
+        std::vector<uint32_t> values = std::move(values_);
+        bits_ = keys.empty() ? 10 : bits_ + 1;
+        keys_.assign(size_t{1} << bits_, 0);
+        values_.assign(size_t{1} << bits_, 0);
+        count_ = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != 0) findOrAdd(keys[i], [&] { return values[i]; });
+    }
+
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> values_;
+    size_t count_ = 0;
+    unsigned bits_ = 0;
+};
+
 // The states of one window that the LUIs' values reach, each with the states it moves on to.
 class ValueFlowGraph {
 public:
-    ValueFlowGraph(const Section& s, Window window) : s_(s), window_(window) {}
+    ValueFlowGraph(const Section& s, Window window, const std::vector<uint32_t>& usable)
+        : s_(s), window_(window), usable_(usable), firstOfWord_((uint64_t{window.hi} - window.lo) / 4 + 1, kNone) {}
 
     // The state a walk enters at (offset, mask), or kNone when it would not enter one.
     uint32_t enter(WorkItem item) {
+        item = usablePart(usable_, item);
         if (!entered(s_, window_, item)) return kNone;
-        auto [entry, fresh] =
-            index_.try_emplace(uint64_t{item.offset} << 32 | item.mask, static_cast<uint32_t>(states_.size()));
-        if (fresh) states_.push_back(State{item.offset, item.mask});
-        return entry->second;
+        // Most words are entered with one mask: the first state of a word needs no hashing.
+        const uint32_t word = (item.offset - window_.lo) / 4;
+        if ((item.offset - window_.lo) % 4 == 0) {
+            uint32_t& first = firstOfWord_[word];
+            if (first == kNone) return first = add(item);
+            if (states_[first].mask == item.mask) return first;
+        }
+        return others_.findOrAdd(uint64_t{item.offset} << 32 | item.mask, [&] { return add(item); });
     }
 
     // Works out the moves of every state entered so far and of every state they lead to; false
@@ -192,15 +192,33 @@ public:
 private:
     const Section& s_;
     Window window_;
-    std::unordered_map<uint64_t, uint32_t> index_; // by offset and mask
+    uint32_t add(WorkItem item) {
+        states_.push_back(State{item.offset, item.mask});
+        return static_cast<uint32_t>(states_.size() - 1);
+    }
+
+    const std::vector<uint32_t>& usable_;
+    std::vector<uint32_t> firstOfWord_; // by word of the window
+    StateIndex others_;                 // the other states, by offset and mask
     std::vector<State> states_;
 };
 
 // A visited set of walk states for one walk after another: emptied by a new generation stamp,
-// so a short walk after a long one costs no more than its own length.
+// so a short walk after a long one costs no more than its own length. A walk mostly enters a
+// word with few masks: the first ones of each word sit in a table by word, the others in a hash
+// table.
 class StateSet {
 public:
+    // Words of the section walked next.
+    void cover(uint32_t words) {
+        if (firsts_.size() < words) firsts_.resize(words);
+    }
+
     void clear() {
+        if (++walk_ == 0) {
+            std::fill(firsts_.begin(), firsts_.end(), Firsts{});
+            walk_ = 1;
+        }
         if (++generation_ == 0) {
             std::fill(stamps_.begin(), stamps_.end(), 0);
             generation_ = 1;
@@ -209,8 +227,23 @@ public:
     }
 
     bool insert(WorkItem item) {
+        if (item.offset % 4 == 0 && item.offset / 4 < firsts_.size()) {
+            Firsts& firsts = firsts_[item.offset / 4];
+            if (firsts.walk != walk_) firsts = Firsts{walk_, {}};
+            for (uint32_t& mask : firsts.masks) {
+                if (mask == item.mask) return false;
+                if (mask == 0) {
+                    mask = item.mask;
+                    return true;
+                }
+            }
+        }
+        return insertHashed(uint64_t{item.offset} << 32 | item.mask);
+    }
+
+private:
+    bool insertHashed(uint64_t key) {
         if ((count_ + 1) * 2 > keys_.size()) grow();
-        const uint64_t key = uint64_t{item.offset} << 32 | item.mask;
         for (size_t i = slotOf(key);; i = (i + 1) & (keys_.size() - 1)) {
             if (stamps_[i] != generation_) {
                 stamps_[i] = generation_, keys_[i] = key, ++count_;
@@ -220,7 +253,6 @@ public:
         }
     }
 
-private:
     size_t slotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
 
     void grow() {
@@ -232,10 +264,15 @@ private:
         stamps_.assign(size_t{1} << bits_, 0);
         generation_ = 1;
         count_ = 0;
-        for (uint64_t key : kept)
-            insert({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
+        for (uint64_t key : kept) insertHashed(key);
     }
 
+    struct Firsts {
+        uint32_t walk = 0;
+        uint32_t masks[3] = {}; // masks are never 0
+    };
+    std::vector<Firsts> firsts_; // per word
+    uint32_t walk_ = 1;
     std::vector<uint64_t> keys_;
     std::vector<uint32_t> stamps_;
     uint32_t generation_ = 1;
@@ -361,9 +398,10 @@ struct Lui {
 // The LUIs of one window, and the uses their values reach.
 class WindowScan {
 public:
-    WindowScan(const SectionList& sections, const Section& s, Window window, StartVerdicts& verdicts,
-               StateSet& visited, FoundSet& found)
-        : sections_(sections), s_(s), window_(window), verdicts_(verdicts), visited_(visited), found_(found) {}
+    WindowScan(const SectionList& sections, const Section& s, const std::vector<uint32_t>& usable, Window window,
+               StartVerdicts& verdicts, StateSet& visited, FoundSet& found)
+        : sections_(sections), s_(s), usable_(usable), window_(window), verdicts_(verdicts), visited_(visited),
+          found_(found) {}
 
     void addLui(uint32_t at) {
         const uint32_t lui = wordAt(s_, at), mask = 1u << rtOf(lui);
@@ -392,12 +430,12 @@ public:
     // times larger than the code; then each LUI is walked on its own.
     void run() {
         const size_t words = (uint64_t{window_.hi} - window_.lo) / 4;
-        if (luis_.size() < 2 || !runShared(4 * words + 64)) runEach();
+        if (luis_.size() < 2 || !runShared(2 * words + 64)) runEach();
     }
 
 private:
     bool runShared(size_t limit) {
-        ValueFlowGraph graph(s_, window_);
+        ValueFlowGraph graph(s_, window_, usable_);
         std::vector<uint32_t> firstStates;
         for (const Lui& lui : luis_)
             for (uint32_t k = 0; k < lui.firstCount; ++k) firstStates.push_back(graph.enter(lui.first[k]));
@@ -439,7 +477,7 @@ private:
             visited_.clear();
             for (uint32_t k = 0; k < lui.firstCount; ++k) stack.push_back(lui.first[k]);
             while (!stack.empty()) {
-                const WorkItem item = stack.back();
+                const WorkItem item = usablePart(usable_, stack.back());
                 stack.pop_back();
                 if (!entered(s_, window_, item) || !visited_.insert(item)) continue;
                 const Step step = stepOf(s_, item.offset, item.mask);
@@ -485,6 +523,7 @@ private:
 
     const SectionList& sections_;
     const Section& s_;
+    const std::vector<uint32_t>& usable_;
     Window window_;
     StartVerdicts& verdicts_;
     StateSet& visited_;
@@ -501,6 +540,7 @@ void scanLuiPairs(const SectionList& sections, FoundSet& found) {
     for (const Section& s : sections) {
         if (!s.isCode || !s.data || s.size < 8) continue;
         const std::vector<uint32_t> known = knownStarts(s, found);
+        std::vector<uint32_t> usable; // worked out at the section's first LUI
         std::unique_ptr<WindowScan> scan;
         Window current;
         for (uint32_t at = 0; uint64_t{at} + 4 <= s.size; at += 4) {
@@ -509,7 +549,11 @@ void scanLuiPairs(const SectionList& sections, FoundSet& found) {
             const Window window = windowAround(known, at, s.size);
             if (!scan || window.lo != current.lo || window.hi != current.hi) {
                 if (scan) scan->run();
-                scan = std::make_unique<WindowScan>(sections, s, window, verdicts, visited, found);
+                if (!scan) {
+                    usable = usableRegisters(s);
+                    visited.cover(static_cast<uint32_t>(usable.size()));
+                }
+                scan = std::make_unique<WindowScan>(sections, s, usable, window, verdicts, visited, found);
                 current = window;
             }
             scan->addLui(at);
