@@ -203,81 +203,98 @@ private:
     std::vector<State> states_;
 };
 
-// A visited set of walk states for one walk after another: emptied by a new generation stamp,
-// so a short walk after a long one costs no more than its own length. A walk mostly enters a
-// word with few masks: the first ones of each word sit in a table by word, the others in a hash
-// table.
+// The masks one walk has entered a word with, beyond the first few: an open-addressed table
+// that a new walk empties when it first comes by.
+class MaskTable {
+public:
+    bool insert(uint32_t mask, uint32_t walk) {
+        if (walk_ != walk) {
+            walk_ = walk;
+            count_ = 0;
+            slots_.assign(16, 0);
+        }
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        for (size_t i = slotOf(mask);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == mask) return false;
+            if (slots_[i] == 0) {
+                slots_[i] = mask;
+                ++count_;
+                return true;
+            }
+        }
+    }
+    void forget() { walk_ = 0; }
+
+private:
+    // The product's high bits: masks differ mostly in their high registers.
+    size_t slotOf(uint32_t mask) const { return (uint64_t{mask} * 0x9E3779B97F4A7C15ull >> 32) & (slots_.size() - 1); }
+
+    void grow() {
+        std::vector<uint32_t> old = std::move(slots_);
+        slots_.assign(old.size() * 2, 0);
+        count_ = 0;
+        for (uint32_t mask : old)
+            if (mask != 0) insert(mask, walk_);
+    }
+
+    uint32_t walk_ = 0;
+    uint32_t count_ = 0;
+    std::vector<uint32_t> slots_;
+};
+
+// A visited set of walk states for one walk after another, emptied by a new walk stamp, so a
+// short walk after a long one costs no more than its own length. The states of one word sit
+// together: a walk mostly enters a word with few masks, held in place; more go to that word's
+// own table, so a walk that takes values through many sets of registers stays near the words it
+// walks.
 class StateSet {
 public:
     // Words of the section walked next.
     void cover(uint32_t words) {
-        if (firsts_.size() < words) firsts_.resize(words);
+        if (words_.size() < words) words_.resize(words);
     }
 
     void clear() {
         if (++walk_ == 0) {
-            std::fill(firsts_.begin(), firsts_.end(), Firsts{});
+            for (Word& word : words_) word.walk = 0;
+            for (MaskTable& table : tables_) table.forget();
             walk_ = 1;
         }
-        if (++generation_ == 0) {
-            std::fill(stamps_.begin(), stamps_.end(), 0);
-            generation_ = 1;
-        }
-        count_ = 0;
+        if (!offGrid_.empty()) offGrid_.clear();
     }
 
     bool insert(WorkItem item) {
-        if (item.offset % 4 == 0 && item.offset / 4 < firsts_.size()) {
-            Firsts& firsts = firsts_[item.offset / 4];
-            if (firsts.walk != walk_) firsts = Firsts{walk_, {}};
-            for (uint32_t& mask : firsts.masks) {
-                if (mask == item.mask) return false;
-                if (mask == 0) {
-                    mask = item.mask;
-                    return true;
-                }
+        if (item.offset % 4 != 0 || item.offset / 4 >= words_.size())
+            return offGrid_.insert(uint64_t{item.offset} << 32 | item.mask).second;
+        Word& word = words_[item.offset / 4];
+        if (word.walk != walk_) {
+            word.walk = walk_;
+            std::fill(std::begin(word.masks), std::end(word.masks), 0);
+        }
+        for (uint32_t& mask : word.masks) {
+            if (mask == item.mask) return false;
+            if (mask == 0) {
+                mask = item.mask;
+                return true;
             }
         }
-        return insertHashed(uint64_t{item.offset} << 32 | item.mask);
+        if (word.table == kNone) {
+            word.table = static_cast<uint32_t>(tables_.size());
+            tables_.emplace_back();
+        }
+        return tables_[word.table].insert(item.mask, walk_);
     }
 
 private:
-    bool insertHashed(uint64_t key) {
-        if ((count_ + 1) * 2 > keys_.size()) grow();
-        for (size_t i = slotOf(key);; i = (i + 1) & (keys_.size() - 1)) {
-            if (stamps_[i] != generation_) {
-                stamps_[i] = generation_, keys_[i] = key, ++count_;
-                return true;
-            }
-            if (keys_[i] == key) return false;
-        }
-    }
-
-    size_t slotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
-
-    void grow() {
-        std::vector<uint64_t> kept;
-        for (size_t i = 0; i < keys_.size(); ++i)
-            if (stamps_[i] == generation_) kept.push_back(keys_[i]);
-        bits_ = keys_.empty() ? 10 : bits_ + 1;
-        keys_.assign(size_t{1} << bits_, 0);
-        stamps_.assign(size_t{1} << bits_, 0);
-        generation_ = 1;
-        count_ = 0;
-        for (uint64_t key : kept) insertHashed(key);
-    }
-
-    struct Firsts {
+    struct Word {
         uint32_t walk = 0;
         uint32_t masks[3] = {}; // masks are never 0
+        uint32_t table = kNone; // into tables_, kept from walk to walk
     };
-    std::vector<Firsts> firsts_; // per word
+    std::vector<Word> words_;
+    std::vector<MaskTable> tables_;
     uint32_t walk_ = 1;
-    std::vector<uint64_t> keys_;
-    std::vector<uint32_t> stamps_;
-    uint32_t generation_ = 1;
-    size_t count_ = 0;
-    unsigned bits_ = 0;
+    std::unordered_set<uint64_t> offGrid_; // states off the word grid, which hardly occur
 };
 
 // The graph's components with the uses each holds and the components after it that lead to a
@@ -427,10 +444,11 @@ public:
 
     // Where the values of many LUIs flow through the same code, one graph of the window's states
     // serves them all. Values copied into changing sets of registers can make that graph many
-    // times larger than the code; then each LUI is walked on its own.
+    // times larger than the code, and then it hardly holds a state that two LUIs share: once it
+    // outgrows the window's words, each LUI is walked on its own.
     void run() {
         const size_t words = (uint64_t{window_.hi} - window_.lo) / 4;
-        if (luis_.size() < 2 || !runShared(2 * words + 64)) runEach();
+        if (luis_.size() < 2 || !runShared(words + 64)) runEach();
     }
 
 private:
@@ -477,12 +495,22 @@ private:
             visited_.clear();
             for (uint32_t k = 0; k < lui.firstCount; ++k) stack.push_back(lui.first[k]);
             while (!stack.empty()) {
-                const WorkItem item = usablePart(usable_, stack.back());
+                WorkItem item = usablePart(usable_, stack.back());
                 stack.pop_back();
                 if (!entered(s_, window_, item) || !visited_.insert(item)) continue;
-                const Step step = stepOf(s_, item.offset, item.mask);
-                if (step.use != Use::None) consider(lui.upper, item.offset, step.use);
-                for (uint32_t k = 0; k < step.count; ++k) stack.push_back(step.next[k]);
+                // Straight-line words are walked without the visited table: paths meet again
+                // where branches and jumps lead, and a run entered twice is walked twice at most.
+                for (;;) {
+                    const Step step = stepOf(s_, item.offset, item.mask);
+                    if (step.use != Use::None) consider(lui.upper, item.offset, step.use);
+                    if (step.count == 1 && step.next[0].offset == item.offset + 4) {
+                        item = usablePart(usable_, step.next[0]);
+                        if (entered(s_, window_, item)) continue;
+                        break;
+                    }
+                    for (uint32_t k = 0; k < step.count; ++k) stack.push_back(step.next[k]);
+                    break;
+                }
             }
         }
     }
