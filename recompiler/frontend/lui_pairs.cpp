@@ -442,13 +442,16 @@ public:
         luis_.push_back(entry);
     }
 
+    // Each LUI is walked on its own while the walks together stay within the window's size.
     // Where the values of many LUIs flow through the same code, one graph of the window's states
-    // serves them all. Values copied into changing sets of registers can make that graph many
-    // times larger than the code, and then it hardly holds a state that two LUIs share: once it
-    // outgrows the window's words, each LUI is walked on its own.
+    // serves them all instead. Values copied into changing sets of registers can make that graph
+    // many times larger than the code, and then it hardly holds a state that two LUIs share: once
+    // it outgrows the window's words too, the walks go on to the end. Uses found before a change
+    // of course are found again, to the same effect.
     void run() {
-        const size_t words = (uint64_t{window_.hi} - window_.lo) / 4;
-        if (luis_.size() < 2 || !runShared(words + 64)) runEach();
+        const size_t budget = (uint64_t{window_.hi} - window_.lo) / 4 + 64;
+        if (runEach(budget) || (luis_.size() > 1 && runShared(budget))) return;
+        runEach(std::numeric_limits<size_t>::max());
     }
 
 private:
@@ -489,8 +492,10 @@ private:
         return true;
     }
 
-    void runEach() {
+    // False when the walks would take more than `budget` states.
+    bool runEach(size_t budget) {
         std::vector<WorkItem> stack;
+        size_t walked = 0;
         for (const Lui& lui : luis_) {
             visited_.clear();
             for (uint32_t k = 0; k < lui.firstCount; ++k) stack.push_back(lui.first[k]);
@@ -501,6 +506,7 @@ private:
                 // Straight-line words are walked without the visited table: paths meet again
                 // where branches and jumps lead, and a run entered twice is walked twice at most.
                 for (;;) {
+                    if (++walked > budget) return false;
                     const Step step = stepOf(s_, item.offset, item.mask);
                     if (step.use != Use::None) consider(lui.upper, item.offset, step.use);
                     if (step.count == 1 && step.next[0].offset == item.offset + 4) {
@@ -513,6 +519,7 @@ private:
                 }
             }
         }
+        return true;
     }
 
     // One use of one LUI's value: the address it builds or loads is accepted when it looks like a
@@ -560,6 +567,20 @@ private:
     std::unordered_map<uint32_t, bool> escapes_; // by the offset of the use
 };
 
+// Whether an address completed from `upper` (its low half added or OR'ed in) or loaded through it
+// can lie in a section with bytes. When none can, no use of the value finds a code address, and
+// its walk is not made: the constants that LUIs build in code that takes its addresses from a
+// global offset table, and that live on through whole functions, cost nothing.
+bool buildsAddressInSections(const SectionList& sections, uint32_t upper) {
+    const uint32_t lowest = upper - 0x8000; // the reach runs from there up to upper + 0xFFFF
+    constexpr uint32_t kReach = 0x18000;
+    for (const Section& s : sections) {
+        if (!s.data || s.isBss || s.size == 0) continue;
+        if (uint32_t(s.address - lowest) < kReach || uint32_t(lowest - s.address) < s.size) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void scanLuiPairs(const SectionList& sections, FoundSet& found) {
@@ -573,7 +594,7 @@ void scanLuiPairs(const SectionList& sections, FoundSet& found) {
         Window current;
         for (uint32_t at = 0; uint64_t{at} + 4 <= s.size; at += 4) {
             const uint32_t w = wordAt(s, at);
-            if (!isLui(w) || rtOf(w) == 0) continue;
+            if (!isLui(w) || rtOf(w) == 0 || !buildsAddressInSections(sections, immediateOf(w) << 16)) continue;
             const Window window = windowAround(known, at, s.size);
             if (!scan || window.lo != current.lo || window.hi != current.hi) {
                 if (scan) scan->run();

@@ -334,3 +334,12 @@ TEST(CodeScan, LuiValuesFollowDelaySlotsAndEndAtTheFirstCompletedAddress) {
         EXPECT_EQ(starts(scanCodeForFunctions(sections, 0x1000)), c.expected) << c.what;
     }
 }
+
+// An address completed below its LUI's upper half, where the code ends just under that half: the
+// value can reach the code only through the negative low half, and is followed all the same.
+TEST(CodeScan, AddressBelowItsUpperHalfAtTheEndOfTheCodeIsFound) {
+    std::vector<uint32_t> words = {I(15, 0, kA0, 1), jal(0xFF00), I(9, kA0, kA0, 0xFFF0)}; // 0x10000 - 16
+    const Bytes bytes(padded(words, (0xFFF0 - 0xFF00) / 4 - words.size(), {kJrRa, kNop}));
+    const std::vector<Section> sections = {section(".text", 0xFF00, &bytes, true)};
+    EXPECT_EQ(starts(scanCodeForFunctions(sections, 0xFF00)), (std::set<uint32_t>{0xFF00, 0xFFF0}));
+}
