@@ -442,14 +442,14 @@ public:
         luis_.push_back(entry);
     }
 
-    // Each LUI is walked on its own while the walks together stay within the window's size.
-    // Where the values of many LUIs flow through the same code, one graph of the window's states
-    // serves them all instead. Values copied into changing sets of registers can make that graph
-    // many times larger than the code, and then it hardly holds a state that two LUIs share: once
-    // it outgrows the window's words too, the walks go on to the end. Uses found before a change
-    // of course are found again, to the same effect.
+    // Each LUI is walked on its own while the walks together stay within a few states per word
+    // of the window. Where the values of many LUIs flow through the same code, one graph of the
+    // window's states serves them all instead. Values copied into changing sets of registers can
+    // make that graph many times larger than the code, and then it hardly holds a state that two
+    // LUIs share: once it outgrows the same bound, the walks go on to the end. Uses found before
+    // a change of course are found again, to the same effect.
     void run() {
-        const size_t budget = (uint64_t{window_.hi} - window_.lo) / 4 + 64;
+        const size_t budget = 4 * ((uint64_t{window_.hi} - window_.lo) / 4) + 64;
         if (runEach(budget) || (luis_.size() > 1 && runShared(budget))) return;
         runEach(std::numeric_limits<size_t>::max());
     }
