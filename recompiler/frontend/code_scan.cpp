@@ -167,18 +167,16 @@ void scanBackToBackReturns(const SectionList& sections, FoundSet& found) {
 
 } // namespace
 
-uint32_t trackRegisterMove(uint32_t word, uint32_t mask) {
+RegisterMove registerMoveOf(uint32_t word) {
     const uint32_t op = opcodeOf(word), rs = rsOf(word), rt = rtOf(word), rd = rdOf(word), fn = functionOf(word);
-    bool copy = false;
-    uint32_t source = 0, destination = 0;
+    RegisterMove move;
     if (op == 0 && (fn == 0x21 || fn == 0x25 || fn == 0x2D) && rd != 0 && ((rs != 0) != (rt != 0))) {
-        copy = true, source = rs != 0 ? rs : rt, destination = rd; // ADDU, OR, DADDU with $zero
+        move.copies = true, move.source = rs != 0 ? rs : rt, move.destination = rd; // ADDU, OR, DADDU with $zero
     } else if (op == 0 && fn == 0 && saOf(word) == 0 && rd != 0 && rt != 0) {
-        copy = true, source = rt, destination = rd; // SLL by 0
+        move.copies = true, move.source = rt, move.destination = rd; // SLL by 0
     } else if ((op == 9 || op == 13 || op == 25) && immediateOf(word) == 0 && rs != 0 && rt != 0) {
-        copy = true, source = rs, destination = rt; // ADDIU, ORI, DADDIU of 0
+        move.copies = true, move.source = rs, move.destination = rt; // ADDIU, ORI, DADDIU of 0
     }
-    copy = copy && hasRegister(mask, source);
 
     uint32_t written = 0;
     if (op == 0 || op == 28) {
@@ -189,9 +187,8 @@ uint32_t trackRegisterMove(uint32_t word, uint32_t mask) {
                op == 52 || op == 55) {
         written = rt;
     }
-    if (written != 0) mask &= ~(1u << written);
-    if (copy) mask |= 1u << destination;
-    return mask;
+    if (written != 0) move.kept = ~(1u << written);
+    return move;
 }
 
 bool isLikelyFunctionStart(const SectionList& sections, uint32_t address, bool allowReturnOrJump,

@@ -16,9 +16,28 @@ namespace quomp {
 constexpr uint32_t kArgumentRegisters = 0xFF0;       // $a0-$a3, $t0-$t3
 constexpr uint32_t kPreservedRegisters = 0x70FF0000; // $s0-$s7, $gp, $sp, $fp
 
+// What one instruction does to a tracked value, whatever registers hold it: the register bits
+// it keeps (a write drops the written one) and, for a copy, where from and where to.
+struct RegisterMove {
+    uint32_t kept = ~0u;
+    bool copies = false;
+    uint32_t source = 0, destination = 0;
+};
+
+RegisterMove registerMoveOf(uint32_t word);
+
+inline uint32_t applyMove(const RegisterMove& move, uint32_t mask) {
+    return (mask & move.kept) | (move.copies && ((mask >> move.source) & 1) ? 1u << move.destination : 0);
+}
+
+// The registers whose value reaches one of `wanted` through the move.
+inline uint32_t registersBefore(const RegisterMove& move, uint32_t wanted) {
+    return (wanted & move.kept) | (move.copies && ((wanted >> move.destination) & 1) ? 1u << move.source : 0);
+}
+
 // The registers that hold a tracked value after one instruction: copies carry it along, any
 // other write to a register drops it.
-uint32_t trackRegisterMove(uint32_t word, uint32_t mask);
+inline uint32_t trackRegisterMove(uint32_t word, uint32_t mask) { return applyMove(registerMoveOf(word), mask); }
 
 // Whether the words at `address` look like the start of a function: a stack allocation or a
 // save of $ra near the top, or (when allowed) an early return or jump, or a path to a return.

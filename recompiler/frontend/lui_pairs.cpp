@@ -8,6 +8,7 @@
 #include "lui_pairs.h"
 
 #include "code_scan.h"
+#include "lui_walk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,11 +23,6 @@ namespace {
 
 using FoundSet = std::unordered_set<uint32_t>;
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-
-struct WorkItem {
-    uint32_t offset;
-    uint32_t mask;
-};
 
 struct WorkItemSet {
     std::unordered_set<uint64_t> seen;
@@ -104,52 +100,14 @@ Window windowAround(const std::vector<uint32_t>& known, uint32_t offset, uint32_
     return window;
 }
 
-// What a state does with the value: nothing the scan looks at, a load through it, an address
-// completed from it, or an address completed from it in a branch's delay slot.
-enum class Use : uint8_t { None, Load, Low, DelaySlotLow };
-
-// Where a walk goes from one state: the use there and up to two states to enter next (not yet
-// tested against the window and the section's words).
-struct Step {
-    Use use = Use::None;
-    WorkItem next[2];
-    uint32_t count = 0;
-    void add(uint32_t offset, uint32_t mask) { next[count++] = {offset, mask}; }
-};
-
-Step stepOf(const Section& s, uint32_t o, uint32_t m) {
-    const uint32_t w = wordAt(s, o);
-    Step step;
-    if ((opcodeOf(w) == 35 || opcodeOf(w) == 39) && hasRegister(m, rsOf(w))) {
-        step.use = Use::Load; // followed on whether or not it loads a code address
-        step.add(o + 4, trackRegisterMove(w, m));
-    } else if (isAddressLow(w) && hasRegister(m, rsOf(w))) {
-        step.use = Use::Low;
-    } else if (isBranchOrJumpWord(w)) {
-        const bool slot = hasWord(s, o + 4);
-        const uint32_t d = slot ? wordAt(s, o + 4) : 0;
-        if (slot && isAddressLow(d) && hasRegister(m, rsOf(d))) {
-            step.use = Use::DelaySlotLow;
-            return step;
-        }
-        const uint32_t after = slot ? trackRegisterMove(d, m) : m;
-        if (isConditionalBranchWord(w)) {
-            step.add(branchTarget(o, w), after);
-            step.add(o + 8, isLikelyBranch(w) ? m : after);
-        } else if (isJ(w)) {
-            const uint32_t target = jumpTarget(s.address + o, w);
-            if (contains(s, target)) step.add(target - s.address, after);
-        } else if (isJal(w) || isJalr(w)) {
-            step.add(o + 8, after & kPreservedRegisters);
-        }
-    } else {
-        step.add(o + 4, trackRegisterMove(w, m));
-    }
-    return step;
-}
-
 bool entered(const Section& s, Window window, WorkItem item) {
     return item.mask != 0 && window.inside(item.offset) && hasWord(s, item.offset);
+}
+
+// The state with the registers that can no longer be used dropped: it finds what the full one
+// finds, and walks of different LUIs meet in it more often.
+WorkItem usablePart(const std::vector<uint32_t>& usable, WorkItem item) {
+    return {item.offset, item.mask & usableAt(usable, item.offset)};
 }
 
 struct State {
@@ -158,18 +116,60 @@ struct State {
     Use use = Use::None;
 };
 
+// State numbers by offset and mask (never both 0), in one open-addressed table.
+class StateIndex {
+public:
+    template <typename Add>
+    uint32_t findOrAdd(uint64_t key, Add add) {
+        if ((count_ + 1) * 2 > keys_.size()) grow();
+        for (size_t i = slotOf(key);; i = (i + 1) & (keys_.size() - 1)) {
+            if (keys_[i] == key) return values_[i];
+            if (keys_[i] == 0) {
+                ++count_;
+                keys_[i] = key;
+                return values_[i] = add();
+            }
+        }
+    }
+
+private:
+    size_t slotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
+
+    void grow() {
+        std::vector<uint64_t> keys = std::move(keys_);
+        std::vector<uint32_t> values = std::move(values_);
+        bits_ = keys.empty() ? 10 : bits_ + 1;
+        keys_.assign(size_t{1} << bits_, 0);
+        values_.assign(size_t{1} << bits_, 0);
+        count_ = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != 0) findOrAdd(keys[i], [&] { return values[i]; });
+    }
+
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> values_;
+    size_t count_ = 0;
+    unsigned bits_ = 0;
+};
+
 // The states of one window that the LUIs' values reach, each with the states it moves on to.
 class ValueFlowGraph {
 public:
-    ValueFlowGraph(const Section& s, Window window) : s_(s), window_(window) {}
+    ValueFlowGraph(const Section& s, Window window, const std::vector<uint32_t>& usable)
+        : s_(s), window_(window), usable_(usable), firstOfWord_((uint64_t{window.hi} - window.lo) / 4 + 1, kNone) {}
 
     // The state a walk enters at (offset, mask), or kNone when it would not enter one.
     uint32_t enter(WorkItem item) {
+        item = usablePart(usable_, item);
         if (!entered(s_, window_, item)) return kNone;
-        auto [entry, fresh] =
-            index_.try_emplace(uint64_t{item.offset} << 32 | item.mask, static_cast<uint32_t>(states_.size()));
-        if (fresh) states_.push_back(State{item.offset, item.mask});
-        return entry->second;
+        // Most words are entered with one mask: the first state of a word needs no hashing.
+        const uint32_t word = (item.offset - window_.lo) / 4;
+        if ((item.offset - window_.lo) % 4 == 0) {
+            uint32_t& first = firstOfWord_[word];
+            if (first == kNone) return first = add(item);
+            if (states_[first].mask == item.mask) return first;
+        }
+        return others_.findOrAdd(uint64_t{item.offset} << 32 | item.mask, [&] { return add(item); });
     }
 
     // Works out the moves of every state entered so far and of every state they lead to; false
@@ -192,55 +192,109 @@ public:
 private:
     const Section& s_;
     Window window_;
-    std::unordered_map<uint64_t, uint32_t> index_; // by offset and mask
+    uint32_t add(WorkItem item) {
+        states_.push_back(State{item.offset, item.mask});
+        return static_cast<uint32_t>(states_.size() - 1);
+    }
+
+    const std::vector<uint32_t>& usable_;
+    std::vector<uint32_t> firstOfWord_; // by word of the window
+    StateIndex others_;                 // the other states, by offset and mask
     std::vector<State> states_;
 };
 
-// A visited set of walk states for one walk after another: emptied by a new generation stamp,
-// so a short walk after a long one costs no more than its own length.
+// The masks one walk has entered a word with, beyond the first few: an open-addressed table
+// that a new walk empties when it first comes by.
+class MaskTable {
+public:
+    bool insert(uint32_t mask, uint32_t walk) {
+        if (walk_ != walk) {
+            walk_ = walk;
+            count_ = 0;
+            slots_.assign(16, 0);
+        }
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        for (size_t i = slotOf(mask);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == mask) return false;
+            if (slots_[i] == 0) {
+                slots_[i] = mask;
+                ++count_;
+                return true;
+            }
+        }
+    }
+    void forget() { walk_ = 0; }
+
+private:
+    // The product's high bits: masks differ mostly in their high registers.
+    size_t slotOf(uint32_t mask) const { return (uint64_t{mask} * 0x9E3779B97F4A7C15ull >> 32) & (slots_.size() - 1); }
+
+    void grow() {
+        std::vector<uint32_t> old = std::move(slots_);
+        slots_.assign(old.size() * 2, 0);
+        count_ = 0;
+        for (uint32_t mask : old)
+            if (mask != 0) insert(mask, walk_);
+    }
+
+    uint32_t walk_ = 0;
+    uint32_t count_ = 0;
+    std::vector<uint32_t> slots_;
+};
+
+// A visited set of walk states for one walk after another, emptied by a new walk stamp, so a
+// short walk after a long one costs no more than its own length. The states of one word sit
+// together: a walk mostly enters a word with few masks, held in place; more go to that word's
+// own table, so a walk that takes values through many sets of registers stays near the words it
+// walks.
 class StateSet {
 public:
+    // Words of the section walked next.
+    void cover(uint32_t words) {
+        if (words_.size() < words) words_.resize(words);
+    }
+
     void clear() {
-        if (++generation_ == 0) {
-            std::fill(stamps_.begin(), stamps_.end(), 0);
-            generation_ = 1;
+        if (++walk_ == 0) {
+            for (Word& word : words_) word.walk = 0;
+            for (MaskTable& table : tables_) table.forget();
+            walk_ = 1;
         }
-        count_ = 0;
+        if (!offGrid_.empty()) offGrid_.clear();
     }
 
     bool insert(WorkItem item) {
-        if ((count_ + 1) * 2 > keys_.size()) grow();
-        const uint64_t key = uint64_t{item.offset} << 32 | item.mask;
-        for (size_t i = slotOf(key);; i = (i + 1) & (keys_.size() - 1)) {
-            if (stamps_[i] != generation_) {
-                stamps_[i] = generation_, keys_[i] = key, ++count_;
+        if (item.offset % 4 != 0 || item.offset / 4 >= words_.size())
+            return offGrid_.insert(uint64_t{item.offset} << 32 | item.mask).second;
+        Word& word = words_[item.offset / 4];
+        if (word.walk != walk_) {
+            word.walk = walk_;
+            std::fill(std::begin(word.masks), std::end(word.masks), 0);
+        }
+        for (uint32_t& mask : word.masks) {
+            if (mask == item.mask) return false;
+            if (mask == 0) {
+                mask = item.mask;
                 return true;
             }
-            if (keys_[i] == key) return false;
         }
+        if (word.table == kNone) {
+            word.table = static_cast<uint32_t>(tables_.size());
+            tables_.emplace_back();
+        }
+        return tables_[word.table].insert(item.mask, walk_);
     }
 
 private:
-    size_t slotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> (64 - bits_); }
-
-    void grow() {
-        std::vector<uint64_t> kept;
-        for (size_t i = 0; i < keys_.size(); ++i)
-            if (stamps_[i] == generation_) kept.push_back(keys_[i]);
-        bits_ = keys_.empty() ? 10 : bits_ + 1;
-        keys_.assign(size_t{1} << bits_, 0);
-        stamps_.assign(size_t{1} << bits_, 0);
-        generation_ = 1;
-        count_ = 0;
-        for (uint64_t key : kept)
-            insert({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
-    }
-
-    std::vector<uint64_t> keys_;
-    std::vector<uint32_t> stamps_;
-    uint32_t generation_ = 1;
-    size_t count_ = 0;
-    unsigned bits_ = 0;
+    struct Word {
+        uint32_t walk = 0;
+        uint32_t masks[3] = {}; // masks are never 0
+        uint32_t table = kNone; // into tables_, kept from walk to walk
+    };
+    std::vector<Word> words_;
+    std::vector<MaskTable> tables_;
+    uint32_t walk_ = 1;
+    std::unordered_set<uint64_t> offGrid_; // states off the word grid, which hardly occur
 };
 
 // The graph's components with the uses each holds and the components after it that lead to a
@@ -361,9 +415,10 @@ struct Lui {
 // The LUIs of one window, and the uses their values reach.
 class WindowScan {
 public:
-    WindowScan(const SectionList& sections, const Section& s, Window window, StartVerdicts& verdicts,
-               StateSet& visited, FoundSet& found)
-        : sections_(sections), s_(s), window_(window), verdicts_(verdicts), visited_(visited), found_(found) {}
+    WindowScan(const SectionList& sections, const Section& s, const std::vector<uint32_t>& usable, Window window,
+               StartVerdicts& verdicts, StateSet& visited, FoundSet& found)
+        : sections_(sections), s_(s), usable_(usable), window_(window), verdicts_(verdicts), visited_(visited),
+          found_(found) {}
 
     void addLui(uint32_t at) {
         const uint32_t lui = wordAt(s_, at), mask = 1u << rtOf(lui);
@@ -387,17 +442,21 @@ public:
         luis_.push_back(entry);
     }
 
-    // Where the values of many LUIs flow through the same code, one graph of the window's states
-    // serves them all. Values copied into changing sets of registers can make that graph many
-    // times larger than the code; then each LUI is walked on its own.
+    // Each LUI is walked on its own while the walks together stay within a few states per word
+    // of the window. Where the values of many LUIs flow through the same code, one graph of the
+    // window's states serves them all instead. Values copied into changing sets of registers can
+    // make that graph many times larger than the code, and then it hardly holds a state that two
+    // LUIs share: once it outgrows the same bound, the walks go on to the end. Uses found before
+    // a change of course are found again, to the same effect.
     void run() {
-        const size_t words = (uint64_t{window_.hi} - window_.lo) / 4;
-        if (luis_.size() < 2 || !runShared(4 * words + 64)) runEach();
+        const size_t budget = 4 * ((uint64_t{window_.hi} - window_.lo) / 4) + 64;
+        if (runEach(budget) || (luis_.size() > 1 && runShared(budget))) return;
+        runEach(std::numeric_limits<size_t>::max());
     }
 
 private:
     bool runShared(size_t limit) {
-        ValueFlowGraph graph(s_, window_);
+        ValueFlowGraph graph(s_, window_, usable_);
         std::vector<uint32_t> firstStates;
         for (const Lui& lui : luis_)
             for (uint32_t k = 0; k < lui.firstCount; ++k) firstStates.push_back(graph.enter(lui.first[k]));
@@ -433,20 +492,34 @@ private:
         return true;
     }
 
-    void runEach() {
+    // False when the walks would take more than `budget` states.
+    bool runEach(size_t budget) {
         std::vector<WorkItem> stack;
+        size_t walked = 0;
         for (const Lui& lui : luis_) {
             visited_.clear();
             for (uint32_t k = 0; k < lui.firstCount; ++k) stack.push_back(lui.first[k]);
             while (!stack.empty()) {
-                const WorkItem item = stack.back();
+                WorkItem item = usablePart(usable_, stack.back());
                 stack.pop_back();
                 if (!entered(s_, window_, item) || !visited_.insert(item)) continue;
-                const Step step = stepOf(s_, item.offset, item.mask);
-                if (step.use != Use::None) consider(lui.upper, item.offset, step.use);
-                for (uint32_t k = 0; k < step.count; ++k) stack.push_back(step.next[k]);
+                // Straight-line words are walked without the visited table: paths meet again
+                // where branches and jumps lead, and a run entered twice is walked twice at most.
+                for (;;) {
+                    if (++walked > budget) return false;
+                    const Step step = stepOf(s_, item.offset, item.mask);
+                    if (step.use != Use::None) consider(lui.upper, item.offset, step.use);
+                    if (step.count == 1 && step.next[0].offset == item.offset + 4) {
+                        item = usablePart(usable_, step.next[0]);
+                        if (entered(s_, window_, item)) continue;
+                        break;
+                    }
+                    for (uint32_t k = 0; k < step.count; ++k) stack.push_back(step.next[k]);
+                    break;
+                }
             }
         }
+        return true;
     }
 
     // One use of one LUI's value: the address it builds or loads is accepted when it looks like a
@@ -485,6 +558,7 @@ private:
 
     const SectionList& sections_;
     const Section& s_;
+    const std::vector<uint32_t>& usable_;
     Window window_;
     StartVerdicts& verdicts_;
     StateSet& visited_;
@@ -492,6 +566,20 @@ private:
     std::vector<Lui> luis_;
     std::unordered_map<uint32_t, bool> escapes_; // by the offset of the use
 };
+
+// Whether an address completed from `upper` (its low half added or OR'ed in) or loaded through it
+// can lie in a section with bytes. When none can, no use of the value finds a code address, and
+// its walk is not made: the constants that LUIs build in code that takes its addresses from a
+// global offset table, and that live on through whole functions, cost nothing.
+bool buildsAddressInSections(const SectionList& sections, uint32_t upper) {
+    const uint32_t lowest = upper - 0x8000; // the reach runs from there up to upper + 0xFFFF
+    constexpr uint32_t kReach = 0x18000;
+    for (const Section& s : sections) {
+        if (!s.data || s.isBss || s.size == 0) continue;
+        if (uint32_t(s.address - lowest) < kReach || uint32_t(lowest - s.address) < s.size) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -501,15 +589,20 @@ void scanLuiPairs(const SectionList& sections, FoundSet& found) {
     for (const Section& s : sections) {
         if (!s.isCode || !s.data || s.size < 8) continue;
         const std::vector<uint32_t> known = knownStarts(s, found);
+        std::vector<uint32_t> usable; // worked out at the section's first LUI
         std::unique_ptr<WindowScan> scan;
         Window current;
         for (uint32_t at = 0; uint64_t{at} + 4 <= s.size; at += 4) {
             const uint32_t w = wordAt(s, at);
-            if (!isLui(w) || rtOf(w) == 0) continue;
+            if (!isLui(w) || rtOf(w) == 0 || !buildsAddressInSections(sections, immediateOf(w) << 16)) continue;
             const Window window = windowAround(known, at, s.size);
             if (!scan || window.lo != current.lo || window.hi != current.hi) {
                 if (scan) scan->run();
-                scan = std::make_unique<WindowScan>(sections, s, window, verdicts, visited, found);
+                if (!scan) {
+                    usable = usableRegisters(s);
+                    visited.cover(static_cast<uint32_t>(usable.size()));
+                }
+                scan = std::make_unique<WindowScan>(sections, s, usable, window, verdicts, visited, found);
                 current = window;
             }
             scan->addLui(at);

@@ -24,6 +24,9 @@ constexpr std::array<std::string_view, 6> kInitializerPrefixes = {
 
 constexpr const char* kCritical = "correctness-critical";
 
+// The most instructions room is made for before a function is decoded; a longer one grows.
+constexpr uint64_t kDecodeReserveLimit = 65536;
+
 bool hasInitializerName(std::string_view name) {
     return std::any_of(kInitializerPrefixes.begin(), kInitializerPrefixes.end(),
                        [&](std::string_view prefix) { return name.starts_with(prefix); });
@@ -135,6 +138,10 @@ bool Quompiler::recompile() {
 
 bool Quompiler::decodeFunction(Function& function) {
     std::vector<Instruction> instructions;
+    // Instructions are large: a list grown step by step would move each of them several times.
+    // The room is capped, as a range may run past its section and be cut short there.
+    if (function.end > function.start)
+        instructions.reserve(std::min<uint64_t>((uint64_t{function.end} - function.start) / 4, kDecodeReserveLimit));
     bool truncated = false;
     uint32_t lastDecoded = 0;
     // Wide enough that a function ending at the top of the address space cannot wrap around.

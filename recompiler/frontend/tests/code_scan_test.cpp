@@ -301,3 +301,45 @@ TEST(CodeScan, LuiValuesSharingALoopKeepTheirOwnUses) {
     const std::vector<Section> sections = {section(".text", 0x1000, &bytes, true)};
     EXPECT_EQ(starts(scanCodeForFunctions(sections, 0x1000)), (std::set<uint32_t>{0x1000, 0x1040, 0x104C}));
 }
+
+// Where a value lives on matters only through the registers a later word can still read: a copy
+// made in a branch's delay slot carries it past the branch, the fall-through of a likely branch
+// skips the delay slot's overwrite, and the first address completed from the value ends its path
+// even though a copy of it lives on. Each 0x104c would be accepted if its path reached it.
+TEST(CodeScan, LuiValuesFollowDelaySlotsAndEndAtTheFirstCompletedAddress) {
+    constexpr uint32_t kS1 = 17;
+    const auto move = [](uint32_t to, uint32_t from) { return R(from, kZero, to, 0, 0x25); };
+    const std::vector<uint32_t> tail = {kJrRa, kNop, kNop, kJrRa, kNop}; // 0x1040 and 0x104c
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;
+        std::set<uint32_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"copy in a delay slot",
+         {I(15, 0, kV0, 0), I(5, kA0, kZero, 2), move(kS0, kV0), kNop, jal(0x1000), I(9, kS0, kA0, 0x1040)},
+         {0x1000, 0x1040}},
+        {"likely branch",
+         {I(15, 0, kS0, 0), I(20, kA0, kZero, 3), I(9, kZero, kS0, 0), jal(0x1000), I(9, kS0, kA0, 0x1040),
+          jal(0x1000), I(9, kS0, kA1, 0x104C)},
+         {0x1000, 0x1040}},
+        {"first completed address",
+         {I(15, 0, kV0, 0), move(kS1, kV0), I(9, kV0, kA0, 0x1040), jal(0x1000), kNop, jal(0x1000),
+          I(9, kS1, kA1, 0x104C)},
+         {0x1000, 0x1040}},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes(padded(c.words, 16 - c.words.size(), tail));
+        const std::vector<Section> sections = {section(".text", 0x1000, &bytes, true)};
+        EXPECT_EQ(starts(scanCodeForFunctions(sections, 0x1000)), c.expected) << c.what;
+    }
+}
+
+// An address completed below its LUI's upper half, where the code ends just under that half: the
+// value can reach the code only through the negative low half, and is followed all the same.
+TEST(CodeScan, AddressBelowItsUpperHalfAtTheEndOfTheCodeIsFound) {
+    std::vector<uint32_t> words = {I(15, 0, kA0, 1), jal(0xFF00), I(9, kA0, kA0, 0xFFF0)}; // 0x10000 - 16
+    const Bytes bytes(padded(words, (0xFFF0 - 0xFF00) / 4 - words.size(), {kJrRa, kNop}));
+    const std::vector<Section> sections = {section(".text", 0xFF00, &bytes, true)};
+    EXPECT_EQ(starts(scanCodeForFunctions(sections, 0xFF00)), (std::set<uint32_t>{0xFF00, 0xFFF0}));
+}
