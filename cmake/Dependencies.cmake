@@ -29,12 +29,23 @@ target_link_libraries(libdwarf_lib INTERFACE ${LIBDWARF_LIBRARY})
 
 find_package(benchmark QUIET)
 
-if(NOT WIN32) # the launcher is built for Linux only so far
-  # The launcher's GUI: Dear ImGui 1.86 with its GLFW and OpenGL 3 backends (in libimgui.a), GLFW 3.3.
+# The launcher's GUI: Dear ImGui 1.86 with its GLFW and OpenGL 3 backends, GLFW 3.3, OpenGL.
+# Debian's libimgui.a holds the backends; the Windows build has its own cross-built copy with
+# the same layout. Either way the launcher links bkw_imgui.
+add_library(bkw_imgui INTERFACE)
+if(WIN32)
+  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+  find_library(IMGUI_LIBRARY imgui REQUIRED)
+  target_include_directories(bkw_imgui SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
+  target_link_libraries(bkw_imgui INTERFACE ${IMGUI_LIBRARY} imm32) # imm32: ImGui's text input position
+else()
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-  find_package(glfw3 3.3 REQUIRED)
-  find_package(OpenGL REQUIRED)
+  target_link_libraries(bkw_imgui INTERFACE PkgConfig::IMGUI)
+endif()
+find_package(glfw3 3.3 REQUIRED)
+find_package(OpenGL REQUIRED)
 
+if(NOT WIN32)
   # The launcher's update check: HTTPS through libcurl, the download's SHA-256 through OpenSSL,
   # the releases answer through a JSON parser.
   find_package(CURL REQUIRED)

@@ -51,7 +51,11 @@ bkw_require_font(${BKW_FA_SOLID} "The Font Awesome ${BKW_FONT_AWESOME_VERSION} s
 
 # The font bytes go in through the assembler, which copies a file of any size in no time.
 set(BKW_EMBEDDED_FONTS_ASM ${CMAKE_CURRENT_BINARY_DIR}/embedded_fonts.S)
-set(font_asm "\t.section .rodata\n")
+if(WIN32)
+  set(font_asm "\t.section .rdata,\"dr\"\n") # read-only data of a PE file
+else()
+  set(font_asm "\t.section .rodata\n")
+endif()
 foreach(entry "bkw_font_roboto_medium|${BKW_ROBOTO_MEDIUM}" "bkw_font_noto_sans|${BKW_NOTO_SANS}"
               "bkw_font_fa_solid|${BKW_FA_SOLID}")
   string(REPLACE "|" ";" entry ${entry})
@@ -60,7 +64,9 @@ foreach(entry "bkw_font_roboto_medium|${BKW_ROBOTO_MEDIUM}" "bkw_font_noto_sans|
   string(APPEND font_asm "\t.global ${symbol}\n\t.global ${symbol}_end\n\t.balign 16\n${symbol}:\n"
     "\t.incbin \"${file}\"\n${symbol}_end:\n\t.byte 0\n")
 endforeach()
-string(APPEND font_asm "\t.section .note.GNU-stack,\"\",@progbits\n")
+if(NOT WIN32) # an ELF note: the fonts need no executable stack
+  string(APPEND font_asm "\t.section .note.GNU-stack,\"\",@progbits\n")
+endif()
 file(CONFIGURE OUTPUT ${BKW_EMBEDDED_FONTS_ASM} CONTENT "${font_asm}")
 set_source_files_properties(${BKW_EMBEDDED_FONTS_ASM} PROPERTIES
   OBJECT_DEPENDS "${BKW_ROBOTO_MEDIUM};${BKW_NOTO_SANS};${BKW_FA_SOLID}")
