@@ -1,6 +1,7 @@
 #include "coop_choices.h"
 
 #include "join_code.h"
+#include "whole_file.h"
 
 namespace bkw {
 
@@ -21,10 +22,11 @@ std::string pastedJoinCode(std::string_view clipboard) {
 }
 
 bool installEosIni(const std::filesystem::path& chosen, const std::filesystem::path& launcherFolder) {
-    std::error_code error;
-    std::filesystem::copy_file(chosen, launcherFolder / "eos.ini", std::filesystem::copy_options::overwrite_existing,
-                               error);
-    return !error;
+    // Read and replaced whole, not copied with the standard library: its Windows form refuses to
+    // copy over an existing file, which is the whole point here.
+    std::string bytes, error;
+    return readWholeFile(chosen, bytes) == FileReadStatus::Read &&
+           replaceWholeFile(launcherFolder / "eos.ini", bytes, error);
 }
 
 } // namespace bkw
