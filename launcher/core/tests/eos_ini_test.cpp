@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,14 +62,12 @@ TEST_F(EosIni, StripRemovesOnlyItsFourCharactersAtTheEnds) {
 
 TEST_F(EosIni, AnEnvironmentVariableWinsOnlyWhenSetAndNotEmpty) {
     const fs::path ini = write(folder_ / "eos.ini", "ClientId=from file\nProductId=file product\n");
-    ::setenv("TAVX_EOS_CLIENT_ID", "", 1);
-    ::setenv("TAVX_EOS_PRODUCT_ID", " from env ", 1);
-    ::unsetenv("TAVX_EOS_SANDBOX_ID");
+    const bkwtest::ScopedVariable emptyClient("TAVX_EOS_CLIENT_ID", ""); // absent where empty cannot be set
+    const bkwtest::ScopedVariable product("TAVX_EOS_PRODUCT_ID", " from env ");
+    const bkwtest::ScopedVariable noSandbox("TAVX_EOS_SANDBOX_ID", std::nullopt);
     EXPECT_EQ(readEosKey("TAVX_EOS_CLIENT_ID", "ClientId", ini), "from file");
     EXPECT_EQ(readEosKey("TAVX_EOS_PRODUCT_ID", "ProductId", ini), " from env ");
     EXPECT_EQ(readEosKey("TAVX_EOS_SANDBOX_ID", "SandboxId", ini), "");
-    ::unsetenv("TAVX_EOS_CLIENT_ID");
-    ::unsetenv("TAVX_EOS_PRODUCT_ID");
 }
 
 TEST_F(EosIni, FoundInTheLauncherFolderFirstThenInTheGameFolder) {

@@ -10,6 +10,8 @@
 #include "main_screen.h"
 #include "theme.h"
 
+#include "test_files.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 
 namespace bkw {
 namespace {
@@ -35,7 +38,7 @@ protected:
                  ("launcher_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "build_game.ps1") << "# build\n";
-        ::setenv(kLauncherFolderVariable, folder.c_str(), 1);
+        launcherFolderVariable = std::make_unique<bkwtest::ScopedVariable>(kLauncherFolderVariable, folder.string());
         beginGuiBackendInit();
         applyLauncherTheme(1.0f);
         ImGuiIO& io = ImGui::GetIO();
@@ -55,7 +58,7 @@ protected:
     void TearDown() override
     {
         ImGui::DestroyContext();
-        ::unsetenv(kLauncherFolderVariable);
+        launcherFolderVariable.reset();
         std::filesystem::remove_all(folder);
     }
 
@@ -97,6 +100,7 @@ protected:
 
     LauncherApp app;
     std::filesystem::path folder;
+    std::unique_ptr<bkwtest::ScopedVariable> launcherFolderVariable;
 };
 
 TEST_F(GamepadNavigation, ShouldersStepThroughThePagesWithWrapAround)

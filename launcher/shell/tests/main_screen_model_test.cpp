@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace bkw {
 namespace {
 
@@ -89,7 +91,11 @@ TEST(MainScreenModel, PackageFilesCountAnyKindOfFile)
     const std::filesystem::path folder = std::filesystem::path(BKW_TEST_BINARY_DIR) / "package_files";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Velmarsh.exe"); // a folder counts
+#ifdef _WIN32
+    std::ofstream(folder / "build_game.ps1") << "# build"; // links need a privilege there
+#else
     std::filesystem::create_symlink("nowhere", folder / "build_game.ps1"); // so does a dangling link
+#endif
     const PackageFiles both = packageFilesIn(folder);
     EXPECT_TRUE(both.runnerExists);
     EXPECT_TRUE(both.buildScriptExists);

@@ -1,10 +1,13 @@
 #include "ui_mode.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace bkw {
@@ -24,23 +27,26 @@ public:
     explicit LayoutEnvironment(const std::vector<EnvValue>& values)
     {
         for (const char* name : layoutVariables) {
-            const char* old = std::getenv(name);
-            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            unsetenv(name);
+            std::optional<std::string> value;
+            for (const EnvValue& v : values)
+                if (v.value && std::string_view(v.name) == name)
+                    value = v.value;
+            variables_.push_back(std::make_unique<bkwtest::ScopedVariable>(name, value));
         }
-        for (const EnvValue& v : values)
-            if (v.value)
-                setenv(v.name, v.value, 1);
-    }
-    ~LayoutEnvironment()
-    {
-        for (const auto& [name, value] : saved_)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
 private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+    std::vector<std::unique_ptr<bkwtest::ScopedVariable>> variables_;
 };
+
+// A case that sets a variable to an empty value, which only some C libraries keep.
+bool settableHere(const std::vector<EnvValue>& values)
+{
+    for (const EnvValue& v : values)
+        if (v.value && !*v.value && !bkwtest::kEmptyVariablesHold)
+            return false;
+    return true;
+}
 
 struct UiModeCase {
     const char* what;
@@ -72,6 +78,8 @@ TEST(DetectUiMode, FollowsTheLayoutVariables)
         {"forced 0 beats SteamTenfoot", {{"BRACKWEN_LAUNCHER_UI", "0"}, {"SteamTenfoot", "1"}}, false, false},
     };
     for (const UiModeCase& c : cases) {
+        if (!settableHere(c.environment))
+            continue;
         LayoutEnvironment environment(c.environment);
         LauncherApp app;
         app.couch = !c.couch; // both flags are set, never left as they were
@@ -113,7 +121,10 @@ TEST(IsSteamDeck, ReadsTheVariableAndTheFirstLineOfTheProductName)
         {"empty file", nullptr, std::string(""), false},
     };
     for (const DeckCase& c : cases) {
-        LayoutEnvironment environment(std::vector<EnvValue>{{"SteamDeck", c.steamDeck}});
+        const std::vector<EnvValue> variables = {{"SteamDeck", c.steamDeck}};
+        if (!settableHere(variables))
+            continue;
+        LayoutEnvironment environment(variables);
         std::filesystem::remove(file);
         if (c.productName)
             std::ofstream(file, std::ios::binary) << *c.productName;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -28,23 +29,22 @@ namespace fs = std::filesystem;
 class ScratchFolder {
 public:
     ScratchFolder() {
-#ifdef _WIN32
-        // The tests run in their binary folder, which Wine names by a drive of its own.
-        for (unsigned attempt = 0;; ++attempt) {
-            path_ = fs::current_path() / ("scratch-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                          std::to_string(::GetTickCount64()) + "-" + std::to_string(attempt));
+        // A name nobody holds yet, taken by creating it: tests of several programs run side by side.
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            // Absolute, so that paths built from it compare equal with what the system gives back
+            // (on Windows the test folder's name has no drive).
+            const fs::path candidate =
+                fs::absolute(BKW_TEST_BINARY_DIR) / ("scratch-" + std::to_string(random() % 1000000000));
             std::error_code error;
-            if (fs::create_directory(path_, error) || attempt == 100) {
-                break;
+            if (fs::create_directory(candidate, error)) {
+                path_ = candidate;
             }
         }
-#else
-        std::string pattern = (fs::path(BKW_TEST_BINARY_DIR) / "scratch-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            ADD_FAILURE() << "mkdtemp failed";
+        if (path_.empty()) {
+            ADD_FAILURE() << "no scratch folder could be made under " << BKW_TEST_BINARY_DIR;
         }
-        path_ = pattern;
-#endif
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -77,6 +77,22 @@ inline fs::path writeScript(const fs::path& path, const std::string& body) {
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     return path;
 }
+
+// Whether tests can make symbolic links: the Windows standard library makes none.
+#ifdef _WIN32
+inline constexpr bool kLinksHere = false;
+#else
+inline constexpr bool kLinksHere = true;
+#endif
+
+// Whether a variable set to an empty value stays present in the C library's copy of the
+// environment, which getenv reads: the Windows C library removes it (the system's own copy, which
+// children inherit, keeps it).
+#ifdef _WIN32
+inline constexpr bool kEmptyVariablesHold = false;
+#else
+inline constexpr bool kEmptyVariablesHold = true;
+#endif
 
 // Sets (or, given none, removes) one of the test program's variables and restores it at the end
 // of the scope. Tests are single-threaded where they use it.
@@ -117,6 +133,9 @@ private:
         return result;
     }
     void apply(const std::optional<std::string>& value) {
+        // The C library's copy first (it also sets the system's, from its own code page), then
+        // the system's from UTF-8.
+        ::_putenv_s(name_.c_str(), value ? value->c_str() : "");
         ::SetEnvironmentVariableW(wide(name_).c_str(), value ? wide(*value).c_str() : nullptr);
     }
 #else
