@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""The Windows launcher under Wine on a virtual X screen (Xvfb), looked at with the X tools.
+
+One layout case per run (--case): BrackwenLauncher.exe is copied into a fresh folder of its own,
+which is then its launcher folder, and started there. The window must sit where the layout puts
+it and be as large as it says (xwininfo), decorated or not (the Motif hints Wine sets), and, on
+the desktop, refuse to shrink below its minimum when Windows itself asks it to; the footer and
+header must read right (tesseract); closed as Windows closes a window (taskkill without /f), the
+launcher must end with exit code 0 and leave exactly the default launcher.ini. The screenshot
+stays under screens/ to be looked at.
+"""
+
+import argparse
+import filecmp
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+TITLE = "Brackwen Launcher"
+LAYOUT_VARIABLES = ["BRACKWEN_LAUNCHER_UI", "GAMESCOPE_WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "SteamDeck",
+                    "SteamTenfoot", "DISPLAY", "XAUTHORITY"]
+
+# screen, Windows DPI, variables, expected (x, y, width, height), minimum client size or None
+# for the undecorated couch window.
+CASES = {
+    "desktop_dpi1": ((1920, 1080), 96, {}, (550, 220, 820, 640), (640, 480)),
+    "desktop_dpi1_5": ((1920, 1080), 144, {}, (345, 60, 1230, 960), (960, 720)),
+    "couch_1280x800": ((1280, 800), 96, {"BRACKWEN_LAUNCHER_UI": "couch"}, (0, 0, 1280, 800), None),
+    "couch_1920x1080": ((1920, 1080), 96, {"BRACKWEN_LAUNCHER_UI": "COUCH", "GAMESCOPE_WAYLAND_DISPLAY": "g"},
+                        (0, 0, 1920, 1080), None),
+}
+
+SELECTED_TAB = (51, 97, 56)  # the selected tab's fill, (0.20, 0.38, 0.22)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Session:
+    def __init__(self, args, screen):
+        self.args = args
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "%dx%dx24" % screen],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.display = ":" + self.server.stdout.readline().decode().strip()
+        check(self.display != ":", "Xvfb did not start")
+        self.launcher = None
+
+    def x_tool(self, *command):
+        return subprocess.run(list(command), env=dict(os.environ, DISPLAY=self.display, OMP_THREAD_LIMIT="1"),
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+    def wine(self, *command, extra=None):
+        environment = {k: v for k, v in os.environ.items() if k not in LAYOUT_VARIABLES}
+        environment.update(DISPLAY=self.display, LP_NUM_THREADS="2", **(extra or {}))
+        return [self.args.wine_run, self.args.prefix, *command], environment
+
+    def run_wine(self, *command):
+        line, environment = self.wine(*command)
+        return subprocess.run(line, env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    def start_launcher(self, folder, extra):
+        line, environment = self.wine(str(folder / "BrackwenLauncher.exe"), extra=extra)
+        self.launcher = subprocess.Popen(line, cwd=folder, env=environment, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+        for _ in range(600):
+            found = self.x_tool("xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE).split()
+            if found:
+                return found[0]
+            check(self.launcher.poll() is None, "the launcher ended with %s before it showed a window"
+                  % self.launcher.returncode)
+            time.sleep(0.1)
+        raise Failure("no window named %r appeared" % TITLE)
+
+    def close(self):
+        if self.launcher and self.launcher.poll() is None:
+            self.launcher.kill()
+            self.launcher.wait()
+        self.server.kill()
+        self.server.wait()
+
+
+def geometry(session, window):
+    info = session.x_tool("xwininfo", "-id", window)
+    values = [re.search(label + r"\s*(-?\d+)", info) for label in
+              ("Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:")]
+    return tuple(int(v.group(1)) if v else -1 for v in values)
+
+
+def capture(session, path):
+    session.x_tool("import", "-window", "root", str(path))
+    ppm = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"], stdout=subprocess.PIPE).stdout
+    header = ppm.split(b"\n", 3)
+    width, height = (int(n) for n in header[1].split())
+    return width, height, header[3]
+
+
+def drawn_whole(session, window, path):
+    """The selected tab is drawn, and so is the window's bottom right corner (the screen around it
+    is black), so the drawing has caught up with the window's final size."""
+    x, y, w, h = geometry(session, window)
+    if w <= 0:
+        return False
+    width, height, pixels = capture(session, path)
+    corner = (y + h - 2) * width + (x + w - 2)
+    if corner * 3 + 3 > len(pixels) or sum(pixels[corner * 3:corner * 3 + 3]) == 0:
+        return False
+    tab = bytes(SELECTED_TAB)
+    return pixels.count(tab) >= 50
+
+
+def read_text(path, box, folder, name):
+    x, y, w, h = box
+    crop = folder / (name + ".png")
+    # Light text on a dark ground reads best inverted, and small text enlarged.
+    subprocess.run(["convert", str(path), "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-negate",
+                    "-resize", "200%" if h < 200 else "100%", str(crop)], check=True)
+    return subprocess.run(["tesseract", str(crop), "stdout", "--psm", "6"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
+
+
+def motif_decorations(session, window):
+    hints = re.search(r"_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)", session.x_tool("xprop", "-id", window))
+    check(hints, "the window has no Motif hints")
+    return int(hints.group(1).split(",")[2], 16)
+
+
+def set_dpi(session, dpi):
+    key = r"HKCU\Control Panel\Desktop"
+    if dpi == 96:
+        session.run_wine("reg", "delete", key, "/v", "LogPixels", "/f")
+    else:
+        result = session.run_wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+        check(result.returncode == 0, "Wine's DPI could not be set")
+
+
+def run_case(args, name):
+    screen, dpi, variables, expected, minimum = CASES[name]
+    work = Path(args.work)
+    folder = work / "fixtures" / name
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    shutil.copy(args.launcher, folder / "BrackwenLauncher.exe")
+    screens = work / "screens"
+    screens.mkdir(exist_ok=True)
+    shot = screens / ("wine_%s.png" % name)
+
+    session = Session(args, screen)
+    try:
+        set_dpi(session, dpi)
+        window = session.start_launcher(folder, variables)
+        for _ in range(120):
+            if drawn_whole(session, window, shot):
+                break
+            time.sleep(0.25)
+        else:
+            raise Failure("the window was never drawn whole")
+        time.sleep(0.5)
+        x, y, w, h = geometry(session, window)
+        check((x, y, w, h) == expected, "geometry %s, expected %s" % ((x, y, w, h), expected))
+        decorations = motif_decorations(session, window)
+        check((decorations != 0) == (minimum is not None), "Motif decorations 0x%x" % decorations)
+
+        capture(session, shot)
+        footer = read_text(shot, (x, y + h - h // 9, w, h // 9), folder, "footer")
+        check("PLAY" in footer and "Game files not found" in footer, "footer reads %r" % footer)
+        header = read_text(shot, (x, y, w, h // 5), folder, "header")
+        check("Brackwen" in header and "Advanced" in header, "header reads %r" % header)
+
+        if minimum:
+            # Outer sizes far below the minimum: the window keeps its minimum client size.
+            asked = session.run_wine(args.size_request, TITLE, "200", "150")
+            check(asked.returncode == 0, "the size request found no window")
+            time.sleep(0.5)
+            check(geometry(session, window)[2:] == minimum, "shrunk to %s, minimum %s"
+                  % (geometry(session, window)[2:], minimum))
+
+        session.run_wine("taskkill", "/im", "BrackwenLauncher.exe")
+        try:
+            code = session.launcher.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the launcher was still running 20 s after its window was closed")
+        check(code == 0, "the launcher ended with exit code %d" % code)
+        check(filecmp.cmp(folder / "launcher.ini", args.expected_ini, shallow=False),
+              "launcher.ini differs from %s" % args.expected_ini)
+    finally:
+        if dpi != 96:
+            set_dpi(session, 96)
+        session.close()
+    print("%s: geometry %d,%d %dx%d, screenshot %s" % (name, x, y, w, h, shot))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--size-request", required=True)
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--expected-ini", required=True)
+    args = parser.parse_args()
+    try:
+        run_case(args, args.case)
+    except Failure as failure:
+        print("%s: %s" % (args.case, failure), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
