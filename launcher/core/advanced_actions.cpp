@@ -2,6 +2,7 @@
 
 #include "game_files.h"
 #include "launcher_app.h"
+#include "path_text.h"
 
 namespace bkw {
 
@@ -15,7 +16,7 @@ void useChosenGameExecutable(LauncherApp& app, const std::filesystem::path& chos
         return;
     }
     app.gameExecutable = chosen;
-    app.settings.elf = chosen.string();
+    app.settings.elf = pathToUtf8(chosen);
     app.status.clear();
     app.statusIsError = false;
 }

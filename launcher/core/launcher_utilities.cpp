@@ -5,6 +5,7 @@
 #include "error_text.h"
 #include "message_box.h"
 #include "module_path.h"
+#include "path_text.h"
 
 #include <atomic>
 
@@ -35,7 +36,7 @@ std::string systemErrorText() {
 }
 
 void shellOpen(const std::filesystem::path& path) {
-    openWithDesktop(path.string());
+    openWithDesktop(pathToUtf8(path));
 }
 
 void showMessage(const std::string& title, const std::string& text) {

@@ -15,6 +15,7 @@
 #include "main_screen.h"
 #include "main_screen_model.h"
 #include "online_games.h"
+#include "path_text.h"
 #include "pending_operations.h"
 #include "theme.h"
 #include "ui_mode.h"
@@ -56,16 +57,11 @@ void initGui(LauncherApp& app)
     endGuiBackendInit();
 }
 
-bool fileExists(const std::string& text)
-{
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(text), error);
-}
-
 void findGameFiles(LauncherApp& app)
 {
-    const std::string& elf = app.settings.elf;
-    if (!elf.empty() && fileExists(elf) && isElfFile(elf))
+    const std::filesystem::path elf = pathFromUtf8(app.settings.elf);
+    std::error_code error;
+    if (!elf.empty() && std::filesystem::exists(elf, error) && isElfFile(elf))
         app.gameExecutable = elf;
     else
         app.gameExecutable = findGameExecutable();

@@ -1,4 +1,5 @@
 #include "dropped_game_files.h"
+#include "path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,23 @@ protected:
         folder = fs::path(BKW_TEST_BINARY_DIR) / "dropped" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder / "disc");
+        fs::create_directories(folder / "name_only"); // apart: Windows names ignore letter case
+        fs::create_directories(folder / beyondAscii);
         // A real ELF file from the system, under the disc executable's name.
         fs::copy_file("/bin/true", folder / "sles_912.07");
         fs::copy_file("/bin/true", folder / "SLUS_203.12");
-        std::ofstream(folder / "SLES_912.07") << "ELF"; // three bytes: a name only
+        fs::copy_file("/bin/true", folder / beyondAscii / "SLES_912.07");
+        std::ofstream(nameOnly()) << "ELF"; // three bytes: a name only
         std::ofstream(folder / "readme.txt") << "\x7f" "ELF with the wrong name";
         app.status = "Game files not found: choose SLES_912.07 under Advanced.";
         app.statusIsError = true;
         app.settings.elf = "/old/SLES_912.07";
     }
     void TearDown() override { fs::remove_all(folder); }
+
+    fs::path nameOnly() const { return folder / "name_only" / "SLES_912.07"; }
+
+    const fs::path beyondAscii = u8"Spiele \u00c4 \u03b5";
 
     fs::path folder;
     LauncherApp app;
@@ -48,15 +56,24 @@ TEST_F(DroppedGameFiles, AnElfFileWithTheDiscNameBecomesTheGameExecutable)
 {
     acceptDroppedFiles(app, {folder / "readme.txt", folder / "sles_912.07"});
     EXPECT_EQ(app.gameExecutable, folder / "sles_912.07");
-    EXPECT_EQ(app.settings.elf, (folder / "sles_912.07").string());
+    EXPECT_EQ(app.settings.elf, pathToUtf8(folder / "sles_912.07"));
     EXPECT_TRUE(app.status.empty());
     EXPECT_FALSE(app.statusIsError);
+}
+
+TEST_F(DroppedGameFiles, AFolderNameBeyondAsciiIsSavedAsUtf8AndReadBackTheSame)
+{
+    const fs::path dropped = folder / beyondAscii / "SLES_912.07";
+    acceptDroppedFiles(app, {dropped});
+    EXPECT_EQ(app.gameExecutable, dropped);
+    EXPECT_NE(app.settings.elf.find("Spiele \xC3\x84 \xCE\xB5"), std::string::npos) << app.settings.elf;
+    EXPECT_EQ(pathFromUtf8(app.settings.elf), dropped);
 }
 
 TEST_F(DroppedGameFiles, ANameAloneIsRefusedAsBrowseRefusesIt)
 {
     app.gameExecutable = "/old/SLES_912.07";
-    acceptDroppedFiles(app, {folder / "SLES_912.07"});
+    acceptDroppedFiles(app, {nameOnly()});
     EXPECT_EQ(app.gameExecutable, "/old/SLES_912.07");
     EXPECT_EQ(app.settings.elf, "/old/SLES_912.07");
     EXPECT_EQ(app.status, notTheGame);
@@ -68,10 +85,10 @@ TEST_F(DroppedGameFiles, OfSeveralTheLastDecides)
     acceptDroppedFiles(app, {folder / "sles_912.07", folder / "SLUS_203.12"});
     EXPECT_EQ(app.gameExecutable, folder / "SLUS_203.12");
     EXPECT_FALSE(app.statusIsError);
-    acceptDroppedFiles(app, {folder / "sles_912.07", folder / "SLES_912.07"});
+    acceptDroppedFiles(app, {folder / "sles_912.07", nameOnly()});
     EXPECT_EQ(app.gameExecutable, folder / "sles_912.07");
     EXPECT_EQ(app.status, notTheGame);
-    acceptDroppedFiles(app, {folder / "SLES_912.07", folder / "sles_912.07"});
+    acceptDroppedFiles(app, {nameOnly(), folder / "sles_912.07"});
     EXPECT_TRUE(app.status.empty());
 }
 

@@ -6,12 +6,11 @@ which is then its launcher folder, and started there. The window must sit where 
 it and be as large as it says (xwininfo), decorated or not (the Motif hints Wine sets), and, on
 the desktop, refuse to shrink below its minimum when Windows itself asks it to; the footer and
 header must read right (tesseract); closed as Windows closes a window (taskkill without /f), the
-launcher must end with exit code 0 and leave exactly the default launcher.ini. The screenshot
-stays under screens/ to be looked at.
+launcher must end with exit code 0 and leave exactly the launcher.ini it was given, or the default
+one. The screenshot stays under screens/ to be looked at.
 """
 
 import argparse
-import filecmp
 import os
 import re
 import shutil
@@ -25,14 +24,17 @@ LAYOUT_VARIABLES = ["BRACKWEN_LAUNCHER_UI", "GAMESCOPE_WAYLAND_DISPLAY", "XDG_CU
                     "SteamTenfoot", "DISPLAY", "XAUTHORITY"]
 
 # screen, Windows DPI, variables, expected (x, y, width, height), minimum client size or None
-# for the undecorated couch window.
+# for the undecorated couch window, and whether a launcher.ini names a game executable saved in
+# a folder whose name goes beyond ASCII (the footer then shows the settings' summary).
 CASES = {
-    "desktop_dpi1": ((1920, 1080), 96, {}, (550, 220, 820, 640), (640, 480)),
-    "desktop_dpi1_5": ((1920, 1080), 144, {}, (345, 60, 1230, 960), (960, 720)),
-    "couch_1280x800": ((1280, 800), 96, {"BRACKWEN_LAUNCHER_UI": "couch"}, (0, 0, 1280, 800), None),
+    "desktop_dpi1": ((1920, 1080), 96, {}, (550, 220, 820, 640), (640, 480), False),
+    "desktop_dpi1_5": ((1920, 1080), 144, {}, (345, 60, 1230, 960), (960, 720), False),
+    "couch_1280x800": ((1280, 800), 96, {"BRACKWEN_LAUNCHER_UI": "couch"}, (0, 0, 1280, 800), None, False),
     "couch_1920x1080": ((1920, 1080), 96, {"BRACKWEN_LAUNCHER_UI": "COUCH", "GAMESCOPE_WAYLAND_DISPLAY": "g"},
-                        (0, 0, 1920, 1080), None),
+                        (0, 0, 1920, 1080), None, False),
+    "desktop_saved_game": ((1920, 1080), 96, {}, (550, 220, 820, 640), (640, 480), True),
 }
+GAME_FOLDER = "Spiele \u00c4 \u03b5"
 
 SELECTED_TAB = (51, 97, 56)  # the selected tab's fill, (0.20, 0.38, 0.22)
 
@@ -145,12 +147,24 @@ def set_dpi(session, dpi):
 
 
 def run_case(args, name):
-    screen, dpi, variables, expected, minimum = CASES[name]
+    screen, dpi, variables, expected, minimum, saved_game = CASES[name]
     work = Path(args.work)
     folder = work / "fixtures" / name
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
     shutil.copy(args.launcher, folder / "BrackwenLauncher.exe")
+    default_ini = Path(args.expected_ini).read_bytes()
+    expected_ini = default_ini
+    footer_texts = ["PLAY", "Game files not found"]
+    if saved_game:
+        game = folder / GAME_FOLDER / "SLES_912.07"
+        game.parent.mkdir()
+        shutil.copy("/bin/true", game)  # an ELF file
+        # Wine shows the Unix root as drive Z:, and the program sees that path.
+        elf_line = ("elf = Z:" + str(game).replace("/", "\\")).encode()
+        expected_ini = default_ini.replace(b"elf = \r\n", elf_line + b"\r\n")
+        (folder / "launcher.ini").write_bytes(expected_ini)
+        footer_texts = ["PLAY", "GPU", "3x", "windowed"]
     screens = work / "screens"
     screens.mkdir(exist_ok=True)
     shot = screens / ("wine_%s.png" % name)
@@ -173,7 +187,7 @@ def run_case(args, name):
 
         capture(session, shot)
         footer = read_text(shot, (x, y + h - h // 9, w, h // 9), folder, "footer")
-        check("PLAY" in footer and "Game files not found" in footer, "footer reads %r" % footer)
+        check(all(text in footer for text in footer_texts), "footer reads %r, expected %s" % (footer, footer_texts))
         header = read_text(shot, (x, y, w, h // 5), folder, "header")
         check("Brackwen" in header and "Advanced" in header, "header reads %r" % header)
 
@@ -191,8 +205,8 @@ def run_case(args, name):
         except subprocess.TimeoutExpired:
             raise Failure("the launcher was still running 20 s after its window was closed")
         check(code == 0, "the launcher ended with exit code %d" % code)
-        check(filecmp.cmp(folder / "launcher.ini", args.expected_ini, shallow=False),
-              "launcher.ini differs from %s" % args.expected_ini)
+        written = (folder / "launcher.ini").read_bytes()
+        check(written == expected_ini, "launcher.ini is %r, expected %r" % (written, expected_ini))
     finally:
         if dpi != 96:
             set_dpi(session, 96)
@@ -208,7 +222,7 @@ def main():
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--expected-ini", required=True)
+    parser.add_argument("--expected-ini", required=True, help="the default launcher.ini")
     args = parser.parse_args()
     try:
         run_case(args, args.case)
