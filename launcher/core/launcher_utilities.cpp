@@ -40,11 +40,15 @@ void shellOpen(const std::filesystem::path& path) {
 }
 
 void showMessage(const std::string& title, const std::string& text) {
-    showMessageBox({MessageKind::Warning, title, text, messageOwner.load()});
+    showMessageBox({MessageKind::Warning, title, text, messageOwnerWindow()});
 }
 
 void setMessageOwnerWindow(std::uintptr_t window) {
     messageOwner.store(window);
+}
+
+std::uintptr_t messageOwnerWindow() {
+    return messageOwner.load();
 }
 
 } // namespace bkw

@@ -35,7 +35,9 @@ void shellOpen(const std::filesystem::path& path);
 // setMessageOwnerWindow named (none before that).
 void showMessage(const std::string& title, const std::string& text);
 
-// The window system's id of the launcher's window, which owns the message boxes; 0 for none.
+// The window system's id of the launcher's window, which owns the message boxes and the file
+// dialogs; 0 for none.
 void setMessageOwnerWindow(std::uintptr_t window);
+std::uintptr_t messageOwnerWindow();
 
 } // namespace bkw

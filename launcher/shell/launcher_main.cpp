@@ -12,6 +12,7 @@
 #include "launcher_exit.h"
 #include "launcher_flags.h"
 #include "launcher_fonts.h"
+#include "launcher_utilities.h"
 #include "main_screen.h"
 #include "main_screen_model.h"
 #include "online_games.h"
@@ -140,6 +141,9 @@ int launcherMain()
         std::fprintf(stderr, "Brackwen Launcher: %s\n", error.c_str());
         return 1;
     }
+    // Message boxes and file dialogs belong to the launcher's window, which they keep from input
+    // until they are closed.
+    setMessageOwnerWindow(nativeWindowId());
     LauncherApp app;
     detectUiMode(app);
     placeWindow(app);

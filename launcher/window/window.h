@@ -4,6 +4,7 @@
 // window per process, so these are free functions over it; the core may call them too (Play hides
 // the window while the game runs).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,5 +79,8 @@ std::vector<int> pressedKeys();
 bool isKeyDown(int key);
 
 GLFWwindow* nativeWindow();
+// The window system's id of the window (an HWND on Windows, an X window id on X11); 0 before the
+// window exists.
+std::uintptr_t nativeWindowId();
 
 } // namespace bkw

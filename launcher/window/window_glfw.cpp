@@ -4,6 +4,14 @@
 #include "gamepad.h"
 
 #include <GLFW/glfw3.h>
+#ifdef _WIN32
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
+#else
+// GLFW's X11 accessor, declared as glfw3native.h declares it; that header also wants the
+// headers of X11 extensions that nothing here uses.
+extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
+#endif
 
 #include <chrono>
 #include <thread>
@@ -222,5 +230,16 @@ std::vector<int> pressedKeys() { return state().pressed; }
 bool isKeyDown(int key) { return glfwGetKey(state().window, key) == GLFW_PRESS; }
 
 GLFWwindow* nativeWindow() { return state().window; }
+
+std::uintptr_t nativeWindowId()
+{
+    if (!state().window)
+        return 0;
+#ifdef _WIN32
+    return reinterpret_cast<std::uintptr_t>(glfwGetWin32Window(state().window));
+#else
+    return glfwGetX11Window(state().window);
+#endif
+}
 
 } // namespace bkw

@@ -1,4 +1,5 @@
 #include "game_files.h"
+#include "launcher_utilities.h"
 
 #include "core_test_support.h"
 #include "file_dialog.h"
@@ -178,8 +179,10 @@ TEST(GameExecutableDialog, OffersEveryFileAndGivesOnlyAChosenPath) {
     });
     answer = {FileDialogStatus::Chosen, "/media/disc/SLES_912.07", ""};
     EXPECT_EQ(chooseGameExecutable("Choose the game executable"), fs::path("/media/disc/SLES_912.07"));
+    setMessageOwnerWindow(77); // the launcher's window, once it exists
     answer = {FileDialogStatus::Cancelled, "/ignored", ""};
     EXPECT_EQ(chooseGameExecutable("Choose eos.ini"), fs::path());
+    setMessageOwnerWindow(0);
     answer = {FileDialogStatus::Unavailable, "/ignored", "No file dialog is available"};
     EXPECT_EQ(chooseGameExecutable("Choose eos.ini"), fs::path());
     replaceFileDialogHandler(nullptr);
@@ -187,6 +190,9 @@ TEST(GameExecutableDialog, OffersEveryFileAndGivesOnlyAChosenPath) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].title, "Choose the game executable");
     EXPECT_EQ(shown[1].title, "Choose eos.ini");
+    EXPECT_EQ(shown[0].owner, 0u);
+    EXPECT_EQ(shown[1].owner, 77u);
+    EXPECT_EQ(shown[2].owner, 0u);
     ASSERT_EQ(shown[0].filters.size(), 1u);
     EXPECT_EQ(shown[0].filters[0].description, "PS2 game executable (SLES_*, SLUS_*, ...)");
     EXPECT_EQ(shown[0].filters[0].patterns, std::vector<std::string>{"*.*"});
