@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bkw {
 namespace {
@@ -56,13 +58,14 @@ protected:
         writeIni(fullIni);
         for (const char* variable : {"TAVX_EOS_PRODUCT_ID", "TAVX_EOS_SANDBOX_ID", "TAVX_EOS_DEPLOYMENT_ID",
                                      "TAVX_EOS_CLIENT_ID", "TAVX_EOS_CLIENT_SECRET"}) {
-            ::unsetenv(variable);
+            unsetVariables_.push_back(std::make_unique<bkwtest::ScopedVariable>(variable, std::nullopt));
         }
         setAdapters({homeAdapter(0xC0A80107, 24)}); // 192.168.1.7/24
     }
     void TearDown() override {
         session_.reset();
         scratch_.reset();
+        unsetVariables_.clear();
     }
 
     void writeIni(const std::string& text) { std::ofstream(folder_ / "eos.ini") << text; }
@@ -120,6 +123,7 @@ protected:
     }
 
     std::unique_ptr<bkwtest::ScratchFolder> scratch_;
+    std::vector<std::unique_ptr<bkwtest::ScopedVariable>> unsetVariables_;
     fs::path folder_;
     std::mutex adaptersMutex_;
     std::vector<AdapterAddress> adapters_;
@@ -435,9 +439,9 @@ TEST_F(OnlineSessionTest, EachFailureEndsTheThreadWithItsOwnStatus) {
 
 TEST_F(OnlineSessionTest, EnvironmentOverridesTheFileWhenSetAndNotEmpty) {
     writeIni("ProductId=file\nSandboxId=file\nDeploymentId=file\nClientId=file client\n");
-    ::setenv("TAVX_EOS_PRODUCT_ID", "env product", 1);
-    ::setenv("TAVX_EOS_CLIENT_ID", "", 1);
-    ::setenv("TAVX_EOS_CLIENT_SECRET", "env secret", 1);
+    const bkwtest::ScopedVariable product("TAVX_EOS_PRODUCT_ID", "env product");
+    const bkwtest::ScopedVariable emptyClient("TAVX_EOS_CLIENT_ID", ""); // absent where empty cannot be set
+    const bkwtest::ScopedVariable secret("TAVX_EOS_CLIENT_SECRET", "env secret");
     fake::installScript(fake::Script{});
     OnlineSession& session = start();
     ASSERT_TRUE(waitForIdleStatus("No one on your network is hosting right now."));
@@ -447,9 +451,6 @@ TEST_F(OnlineSessionTest, EnvironmentOverridesTheFileWhenSetAndNotEmpty) {
     EXPECT_EQ(r.sandboxId, "file");
     EXPECT_EQ(r.clientId, "file client");
     EXPECT_EQ(r.clientSecret, "env secret");
-    ::unsetenv("TAVX_EOS_PRODUCT_ID");
-    ::unsetenv("TAVX_EOS_CLIENT_ID");
-    ::unsetenv("TAVX_EOS_CLIENT_SECRET");
 }
 
 TEST_F(OnlineSessionTest, OnlyTheFirstStartStartsTheThread) {
