@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -158,11 +165,22 @@ TEST(SettingsStore, UnreadableFileGivesTheDefaults) {
 TEST(SettingsStore, FailedSaveIsReportedAndKeepsTheOldFile) {
     LauncherFolder launcher;
     writeFile(launcher.ini, "scale = 1\n");
+    bkw::LauncherApp app;
+    std::string error;
+#ifdef _WIN32
+    // The new text goes first to a file beside the old one; here a folder holds that name.
+    const fs::path temporary = launcher.ini.string() + "." + std::to_string(::GetCurrentProcessId()) + ".tmp";
+    fs::create_directory(temporary);
+    EXPECT_FALSE(bkw::saveSettings(app, &error));
+    const std::string start = "Cannot write " + launcher.ini.string() + ": ";
+    EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    EXPECT_NE(error.find("(error 5)"), std::string::npos) << error; // access denied
+    EXPECT_EQ(readFile(launcher.ini), "scale = 1\n");
+    const std::string missingText = "(error 3)"; // the path is not found; the system words it
+#else
     // The new text goes first to a file beside the old one; here that file is the full device.
     const fs::path temporary = launcher.ini.string() + "." + std::to_string(::getpid()) + ".tmp";
     fs::create_symlink("/dev/full", temporary);
-    bkw::LauncherApp app;
-    std::string error;
     EXPECT_FALSE(bkw::saveSettings(app, &error));
     EXPECT_EQ(error, "Cannot write " + launcher.ini.string() + ": No space left on device (error 28)");
     EXPECT_EQ(readFile(launcher.ini), "scale = 1\n");
@@ -170,12 +188,19 @@ TEST(SettingsStore, FailedSaveIsReportedAndKeepsTheOldFile) {
     struct stat device {};
     ASSERT_EQ(::stat("/dev/full", &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode));
+    const std::string missingText = "No such file or directory (error 2)";
+#endif
 
     // A launcher folder that does not exist.
     ScopedVariable gone(bkw::kLauncherFolderVariable, (launcher.scratch / "missing").string());
     EXPECT_FALSE(bkw::saveSettings(app, &error));
-    EXPECT_EQ(error, "Cannot write " + (launcher.scratch / "missing/launcher.ini").string() +
-                         ": No such file or directory (error 2)");
+    const std::string missingStart = "Cannot write " + (launcher.scratch / "missing" / "launcher.ini").string() + ": ";
+#ifdef _WIN32
+    EXPECT_EQ(error.substr(0, missingStart.size()), missingStart) << error;
+    EXPECT_EQ(error.substr(error.size() - std::min(error.size(), missingText.size())), missingText) << error;
+#else
+    EXPECT_EQ(error, missingStart + missingText);
+#endif
 }
 
 } // namespace
