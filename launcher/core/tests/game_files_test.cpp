@@ -88,6 +88,9 @@ TEST(GameExecutableSearch, WalksSevenLevelsFolderBeforeItsExtractedFolder) {
           "a6/a5/a4/a3/a2/a1/extracted/SLES_91207"}, {}, ""},
     };
     for (const SearchCase& c : cases) {
+        if (!c.links.empty() && !bkwtest::kLinksHere) {
+            continue;
+        }
         SCOPED_TRACE(c.what);
         ScratchFolder scratch;
         const fs::path top = scratch.path();
@@ -151,6 +154,9 @@ TEST(RebuildNeeded, OnlyWhenTheRunnerIsStrictlyOlderThanTheScript) {
         {"an older runner reached through a fresh link", 2, 1, true, true},
     };
     for (const Case& c : cases) {
+        if (c.runnerIsLink && !bkwtest::kLinksHere) {
+            continue;
+        }
         SCOPED_TRACE(c.what);
         ScratchFolder scratch;
         const auto now = fs::file_time_type::clock::now();

@@ -6,19 +6,33 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace bkwtest;
 
 const fs::path kSetFixtures = fs::path(BKW_SOURCE_DIR) / "launcher/core/tests/fixtures/set_ini";
 
-// `diff -u expected actual`: its exit code and what it printed.
+// `diff -u expected actual`: its exit code and what it printed. Windows has no diff: there the
+// bytes are compared, which is what diff's exit code 0 says.
 std::pair<int, std::string> diffFiles(const fs::path& expected, const fs::path& actual) {
+#ifdef _WIN32
+    const std::string want = readFile(expected), got = readFile(actual);
+    return {want == got ? 0 : 1, "expected:\n" + want + "\nwritten:\n" + got};
+#else
     bkw::ProcessStart start;
     start.program = bkw::findProgramOnPath("diff");
     start.arguments = {"-u", expected.string(), actual.string()};
     const ChildRun diff = runToEnd(start);
     return {diff.exitCode, diff.started ? diff.output : diff.error};
+#endif
 }
 
 TEST(IniFile, ReaderTakesTrimmedLowerCaseKeysAndTheLastValue) {
@@ -97,21 +111,35 @@ TEST(IniFile, SettingAKeyGivesUpWhenTheFileCannotBeReadOrWritten) {
     // Something is there, but its lines cannot be read: rewriting it would lose them.
     fs::create_directory(scratch / "folder.ini");
     writeFile(scratch / "folder.ini/inside", "kept");
-    fs::create_symlink("loop.ini", scratch / "loop.ini");
-    for (const fs::path& unreadable : {scratch / "folder.ini", scratch / "loop.ini"}) {
+    std::vector<fs::path> unreadables = {scratch / "folder.ini"};
+    if (kLinksHere) {
+        fs::create_symlink("loop.ini", scratch / "loop.ini");
+        unreadables.push_back(scratch / "loop.ini");
+    }
+    for (const fs::path& unreadable : unreadables) {
         std::string error;
         EXPECT_FALSE(bkw::setIniValue(unreadable, "enabled", "true", &error));
         EXPECT_EQ(error, "Cannot read " + unreadable.string());
     }
     EXPECT_EQ(readFile(scratch / "folder.ini/inside"), "kept");
-    EXPECT_TRUE(fs::is_symlink(scratch / "loop.ini"));
+    EXPECT_TRUE(!kLinksHere || fs::is_symlink(scratch / "loop.ini"));
 
+    // The new text goes first to a file beside the old one: here the full device, or on Windows
+    // a folder under that name.
     const fs::path mod = scratch / "mod.ini";
     writeFile(mod, "enabled = false\r\nname = x\r\n");
-    fs::create_symlink("/dev/full", mod.string() + "." + std::to_string(::getpid()) + ".tmp");
     std::string error;
+#ifdef _WIN32
+    fs::create_directory(mod.string() + "." + std::to_string(::GetCurrentProcessId()) + ".tmp");
+    EXPECT_FALSE(bkw::setIniValue(mod, "enabled", "true", &error));
+    const std::string start = "Cannot write " + mod.string() + ": ";
+    EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    EXPECT_NE(error.find("(error 5)"), std::string::npos) << error; // access denied
+#else
+    fs::create_symlink("/dev/full", mod.string() + "." + std::to_string(::getpid()) + ".tmp");
     EXPECT_FALSE(bkw::setIniValue(mod, "enabled", "true", &error));
     EXPECT_EQ(error, "Cannot write " + mod.string() + ": No space left on device (error 28)");
+#endif
     EXPECT_EQ(readFile(mod), "enabled = false\r\nname = x\r\n");
 }
 

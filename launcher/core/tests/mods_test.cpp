@@ -75,6 +75,9 @@ void makeFixture(const fs::path& mods) {
 }
 
 TEST(Mods, ScanListsTheModFoldersWithTheirIniAndCounts) {
+    if (!kLinksHere) {
+        GTEST_SKIP() << "the fixture is made of links, and find, tr and sort are the oracles";
+    }
     ScratchFolder scratch;
     const fs::path mods = scratch / "mods";
     makeFixture(mods);
@@ -238,9 +241,13 @@ TEST(Mods, SwitchingAndPriorityRewriteOnlyTheirLines) {
     EXPECT_TRUE(bkw::saveModEnabled(m));
     m.priority = -12;
     EXPECT_TRUE(bkw::saveModPriority(m));
+#ifdef _WIN32
+    EXPECT_EQ(readFile(mod / "mod.ini"), readFile(fixtures / "commented.after.ini")); // no diff there
+#else
     EXPECT_EQ(commandOutput("diff " + quoted(fixtures / "commented.after.ini") + " " + quoted(mod / "mod.ini") +
                             " && echo same"),
               "same\n");
+#endif
 
     // Without a mod.ini both keys are appended to a new one.
     const fs::path bare = scratch / "mods" / "bare";

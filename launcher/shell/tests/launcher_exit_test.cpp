@@ -19,8 +19,15 @@ TEST(LauncherExit, EndsNormallyWhileTheGameStillRuns)
         {
             LauncherApp app;
             std::string error;
+#ifdef _WIN32
+            // The command processor waits the two seconds with its ping of the own machine.
+            app.runner = startProcessWithLog("C:\\windows\\system32\\cmd.exe",
+                {"/c", "echo started & ping -n 3 127.0.0.1 > nul & echo late"}, {}, currentEnvironment(), log, false,
+                error);
+#else
             app.runner = startProcessWithLog("/bin/sh", {"-c", "echo started; sleep 2; echo late"}, {},
                 currentEnvironment(), log, false, error);
+#endif
             if (!app.runner)
                 std::exit(3);
             endLauncherRun(app);
