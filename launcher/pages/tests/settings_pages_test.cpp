@@ -278,6 +278,9 @@ TEST_F(SettingsPages, TheBuildRowFollowsThePackageFilesAndTheUpdate) {
 }
 
 TEST_F(SettingsPages, FolderButtonsOpenTheLogTheMemoryCardAndTheLauncherFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the desktop's open is watched through a fake xdg-open; the shell's would open windows";
+#endif
     gui_.frame(bkw::drawAdvancedPage, app_);
     // Without a game executable only the launcher folder opens.
     gui_.click(bkw::drawAdvancedPage, app_, {"Folders", "\xef\x85\x9c  run_log.txt"});
