@@ -16,7 +16,8 @@ void useChosenGameExecutable(LauncherApp& app, const std::filesystem::path& chos
         return;
     }
     app.gameExecutable = chosen;
-    app.settings.elf = pathToUtf8(chosen);
+    // A path the code page cannot spell is used for this run only: the next start searches again.
+    app.settings.elf = pathToCodePageText(chosen).value_or("");
     app.status.clear();
     app.statusIsError = false;
 }

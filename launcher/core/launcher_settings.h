@@ -15,7 +15,7 @@ enum class ButtonGlyphs : int { Auto = 0, Keyboard = 1, Xbox = 2, PlayStation = 
 enum class NetMode : int { Off = 0, Host = 1, Join = 2 };
 
 struct LauncherSettings {
-    std::string elf; // path of the game executable as UTF-8 (path_text.h), which holds every path
+    std::string elf; // path of the game executable as code-page text (path_text.h)
     Renderer renderer = Renderer::Auto;
     int scale = 3; // 0..4, 0 is automatic
     bool fullscreen = false;

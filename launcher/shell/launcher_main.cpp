@@ -60,7 +60,7 @@ void initGui(LauncherApp& app)
 
 void findGameFiles(LauncherApp& app)
 {
-    const std::filesystem::path elf = pathFromUtf8(app.settings.elf);
+    const std::filesystem::path elf = pathFromCodePageText(app.settings.elf);
     std::error_code error;
     if (!elf.empty() && std::filesystem::exists(elf, error) && isElfFile(elf))
         app.gameExecutable = elf;

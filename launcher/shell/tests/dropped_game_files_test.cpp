@@ -27,6 +27,8 @@ protected:
         fs::copy_file("/bin/true", folder / "sles_912.07");
         fs::copy_file("/bin/true", folder / "SLUS_203.12");
         fs::copy_file("/bin/true", folder / beyondAscii / "SLES_912.07");
+        fs::create_directories(folder / beyondAscii / beyondThePage);
+        fs::copy_file("/bin/true", folder / beyondAscii / beyondThePage / "sles_912.07");
         std::ofstream(nameOnly()) << "ELF"; // three bytes: a name only
         std::ofstream(folder / "readme.txt") << "\x7f" "ELF with the wrong name";
         app.status = "Game files not found: choose SLES_912.07 under Advanced.";
@@ -37,7 +39,8 @@ protected:
 
     fs::path nameOnly() const { return folder / "name_only" / "SLES_912.07"; }
 
-    const fs::path beyondAscii = u8"Spiele \u00c4 \u03b5";
+    const fs::path beyondAscii = u8"Spiele \u00c4";
+    const fs::path beyondThePage = u8"\u03b5";
 
     fs::path folder;
     LauncherApp app;
@@ -56,18 +59,31 @@ TEST_F(DroppedGameFiles, AnElfFileWithTheDiscNameBecomesTheGameExecutable)
 {
     acceptDroppedFiles(app, {folder / "readme.txt", folder / "sles_912.07"});
     EXPECT_EQ(app.gameExecutable, folder / "sles_912.07");
-    EXPECT_EQ(app.settings.elf, pathToUtf8(folder / "sles_912.07"));
+    EXPECT_EQ(pathFromCodePageText(app.settings.elf), folder / "sles_912.07");
     EXPECT_TRUE(app.status.empty());
     EXPECT_FALSE(app.statusIsError);
 }
 
-TEST_F(DroppedGameFiles, AFolderNameBeyondAsciiIsSavedAsUtf8AndReadBackTheSame)
+TEST_F(DroppedGameFiles, AFolderNameBeyondAsciiIsSavedAsCodePageTextWhereThePageHoldsIt)
 {
-    const fs::path dropped = folder / beyondAscii / "SLES_912.07";
-    acceptDroppedFiles(app, {dropped});
-    EXPECT_EQ(app.gameExecutable, dropped);
-    EXPECT_NE(app.settings.elf.find("Spiele \xC3\x84 \xCE\xB5"), std::string::npos) << app.settings.elf;
-    EXPECT_EQ(pathFromUtf8(app.settings.elf), dropped);
+    const fs::path inPage = folder / beyondAscii / "SLES_912.07";
+    acceptDroppedFiles(app, {inPage});
+    EXPECT_EQ(app.gameExecutable, inPage);
+    EXPECT_EQ(pathFromCodePageText(app.settings.elf), inPage) << app.settings.elf;
+#ifdef _WIN32
+    EXPECT_NE(app.settings.elf.find("Spiele \xC4"), std::string::npos) << app.settings.elf; // Windows-1252
+#endif
+
+    // Greek is beyond the Western code pages: used now, and searched for again on the next start.
+    const fs::path greek = folder / beyondAscii / beyondThePage / "sles_912.07";
+    acceptDroppedFiles(app, {greek});
+    EXPECT_EQ(app.gameExecutable, greek);
+    EXPECT_TRUE(app.status.empty());
+#ifdef _WIN32
+    EXPECT_EQ(app.settings.elf, "");
+#else
+    EXPECT_EQ(app.settings.elf, greek.string()); // the bytes, as every Linux path
+#endif
 }
 
 TEST_F(DroppedGameFiles, ANameAloneIsRefusedAsBrowseRefusesIt)

@@ -25,7 +25,8 @@ LAYOUT_VARIABLES = ["BRACKWEN_LAUNCHER_UI", "GAMESCOPE_WAYLAND_DISPLAY", "XDG_CU
 
 # screen, Windows DPI, variables, expected (x, y, width, height), minimum client size or None
 # for the undecorated couch window, and whether a launcher.ini names a game executable saved in
-# a folder whose name goes beyond ASCII (the footer then shows the settings' summary).
+# a folder whose name goes beyond ASCII, as code-page text (the footer then shows the settings'
+# summary).
 CASES = {
     "desktop_dpi1": ((1920, 1080), 96, {}, (550, 220, 820, 640), (640, 480), False),
     "desktop_dpi1_5": ((1920, 1080), 144, {}, (345, 60, 1230, 960), (960, 720), False),
@@ -34,7 +35,8 @@ CASES = {
                         (0, 0, 1920, 1080), None, False),
     "desktop_saved_game": ((1920, 1080), 96, {}, (550, 220, 820, 640), (640, 480), True),
 }
-GAME_FOLDER = "Spiele \u00c4 \u03b5"
+GAME_FOLDER = "Spiele \u00c4"
+CODE_PAGE = "cp1252"  # Wine's ANSI code page in the C.UTF-8 locale that wine-run sets
 
 SELECTED_TAB = (51, 97, 56)  # the selected tab's fill, (0.20, 0.38, 0.22)
 
@@ -161,7 +163,7 @@ def run_case(args, name):
         game.parent.mkdir()
         shutil.copy("/bin/true", game)  # an ELF file
         # Wine shows the Unix root as drive Z:, and the program sees that path.
-        elf_line = ("elf = Z:" + str(game).replace("/", "\\")).encode()
+        elf_line = ("elf = Z:" + str(game).replace("/", "\\")).encode(CODE_PAGE)
         expected_ini = default_ini.replace(b"elf = \r\n", elf_line + b"\r\n")
         (folder / "launcher.ini").write_bytes(expected_ini)
         footer_texts = ["PLAY", "GPU", "3x", "windowed"]
