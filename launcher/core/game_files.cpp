@@ -1,6 +1,7 @@
 #include "game_files.h"
 
 #include "launcher_utilities.h"
+#include "path_text.h"
 
 #include <cctype>
 #include <fstream>
@@ -46,7 +47,7 @@ fs::path findGameExecutableIn(const fs::path& folder) {
             continue;
         }
         const fs::path name = entries->path().filename();
-        if (isDiscExecutableName(name.string())) {
+        if (isDiscExecutableName(pathToUtf8(name))) {
             return folder / name;
         }
     }
@@ -74,7 +75,7 @@ fs::path findGameExecutableFrom(const fs::path& start) {
 
 fs::path gameFolderFor(const fs::path& executable) {
     fs::path folder = executable.parent_path();
-    std::string last = folder.filename().string();
+    std::string last = pathToUtf8(folder.filename());
     for (char& c : last) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }

@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
 #include "whole_file.h"
+#include "path_text.h"
 
 #include <vector>
 
@@ -109,7 +110,7 @@ bool setIniValue(const std::filesystem::path& path, std::string_view key, std::s
     if (read == FileReadStatus::Failed) {
         // Writing now would replace a file whose lines were never seen.
         if (error) {
-            *error = "Cannot read " + path.string();
+            *error = "Cannot read " + pathToUtf8(path);
         }
         return false;
     }
@@ -139,7 +140,7 @@ bool setIniValue(const std::filesystem::path& path, std::string_view key, std::s
     std::string reason;
     if (!replaceWholeFile(path, text, reason)) {
         if (error) {
-            *error = "Cannot write " + path.string() + ": " + reason;
+            *error = "Cannot write " + pathToUtf8(path) + ": " + reason;
         }
         return false;
     }

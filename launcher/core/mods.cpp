@@ -3,6 +3,7 @@
 #include "ini_file.h"
 #include "launcher_utilities.h"
 #include "plain_text.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,7 +74,7 @@ std::vector<ModInfo> scanModsIn(const fs::path& folder) {
     // A failed step to the next entry ends the listing with what was found so far.
     for (const fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
         const fs::path path = entries->path();
-        const std::string name = path.filename().string();
+        const std::string name = pathToUtf8(path.filename());
         if (listedAsMod(name) && isFolder(path)) {
             mods.push_back(readMod(path, name));
         }

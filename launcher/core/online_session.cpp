@@ -3,6 +3,7 @@
 #include "eos_ini.h"
 #include "lobby_text.h"
 #include "subnets.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -126,7 +127,7 @@ void OnlineSession::threadMain() {
     const std::filesystem::path cache = environment_.launcherFolder / "eos_cache";
     std::error_code ignored;
     std::filesystem::create_directories(cache, ignored);
-    const std::string cacheText = cache.string();
+    const std::string cacheText = pathToUtf8(cache);
 
     eos::PlatformOptions options;
     options.productId = keys[ProductId].c_str();

@@ -5,6 +5,7 @@
 #include "setting_names.h"
 #include "text_numbers.h"
 #include "whole_file.h"
+#include "path_text.h"
 
 #include <algorithm>
 
@@ -146,7 +147,7 @@ bool saveSettings(const LauncherApp& app, std::string* error) {
     std::string reason;
     if (!replaceWholeFile(path, settingsFileText(app.settings), reason)) {
         if (error) {
-            *error = "Cannot write " + path.string() + ": " + reason;
+            *error = "Cannot write " + pathToUtf8(path) + ": " + reason;
         }
         return false;
     }

@@ -10,6 +10,7 @@
 #include "setting_row.h"
 #include "setting_text_input.h"
 #include "update_state.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ void drawGameExecutableRow(LauncherApp& app) {
         const float fontSize = ImGui::GetFontSize();
         ImGui::SetNextItemWidth(app.gamescope ? available : std::min(22.0f * fontSize, available - 6.0f * fontSize));
         char shown[1024];
-        const std::string path = app.gameExecutable.empty() ? "(not found)" : app.gameExecutable.string();
+        const std::string path = app.gameExecutable.empty() ? "(not found)" : pathToUtf8(app.gameExecutable);
         const std::string cut = cutAtCharacter(path, sizeof shown - 1);
         std::memcpy(shown, cut.c_str(), cut.size() + 1);
         ImGui::InputText("##elf", shown, sizeof shown, ImGuiInputTextFlags_ReadOnly);

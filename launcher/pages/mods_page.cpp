@@ -6,6 +6,7 @@
 #include "launcher_utilities.h"
 #include "mods.h"
 #include "plain_text.h"
+#include "path_text.h"
 
 #include <imgui.h>
 #include <system_error>
@@ -38,7 +39,7 @@ void drawFolderButtons(LauncherApp& app) {
     ImGui::SameLine();
     if (app.gamescope) {
         ImGui::AlignTextToFramePadding();
-        ImGui::TextDisabled("Add mods from Desktop Mode, in %s", plainText(modsFolder().string()).c_str());
+        ImGui::TextDisabled("Add mods from Desktop Mode, in %s", plainText(pathToUtf8(modsFolder())).c_str());
     } else if (ImGui::Button(BKW_ICON_FILE_LINES "  How to make a mod")) {
         shellOpen(modsFolder() / "README.txt");
     }

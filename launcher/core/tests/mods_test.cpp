@@ -3,6 +3,7 @@
 #include "core_test_support.h"
 #include "launcher_utilities.h"
 #include "mods.h"
+#include "path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,22 @@ TEST(Mods, TheModsFolderIsInTheLauncherFolder) {
     const std::vector<bkw::ModInfo> list = bkw::scanMods();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].name, "One");
+}
+
+TEST(Mods, FolderNamesBeyondAsciiAreListedAsTyped) {
+    // One name the Western code page can spell and one it cannot: both are mods, named in UTF-8.
+    ScratchFolder scratch;
+    const std::set<std::string> names = {"Himmel \xC3\xA4", "\xCE\x9F\xCF\x85\xCF\x81\xCE\xB1\xCE\xBD\xCF\x8C\xCF\x82"};
+    for (const std::string& name : names) {
+        touchFiles(scratch / "mods" / bkw::pathFromUtf8(name) / "files", 1);
+    }
+    std::set<std::string> listed;
+    for (const bkw::ModInfo& mod : bkw::scanModsIn(scratch / "mods")) {
+        EXPECT_EQ(mod.name, mod.folderName);
+        EXPECT_EQ(mod.fileCount, 1);
+        listed.insert(mod.name);
+    }
+    EXPECT_EQ(listed, names);
 }
 
 TEST(Mods, CountingStopsAtItsLimit) {
