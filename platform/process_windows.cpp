@@ -111,20 +111,6 @@ std::wstring variable(const wchar_t* name) {
 
 } // namespace
 
-PipeReader::PipeReader(PipeReader&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-PipeReader& PipeReader::operator=(PipeReader&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-PipeReader::~PipeReader() {
-    close();
-}
-
 std::ptrdiff_t PipeReader::read(void* buffer, std::size_t size) {
     if (handle_ == -1) {
         return -1;
