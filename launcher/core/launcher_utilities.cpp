@@ -31,7 +31,7 @@ NativeString toWide(std::string_view text) {
     return toNativeText(text);
 }
 
-std::string systemErrorText() {
+std::string windowsErrorText() {
     return systemErrorText(lastErrorNumber());
 }
 

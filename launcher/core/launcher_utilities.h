@@ -25,8 +25,9 @@ std::filesystem::path launcherFolder();
 NativeString toWide(std::string_view text);
 
 // The system's text for the calling thread's last error, "text (error N)" or "error N"; call it
-// right after the failing call.
-std::string systemErrorText();
+// right after the failing call. (The name is the launcher's from its Windows beginnings; on every
+// platform it is the system's own last error.)
+std::string windowsErrorText();
 
 // Asks the desktop to open a file, a folder or a web address. Nothing is reported.
 void shellOpen(const std::filesystem::path& path);

@@ -57,7 +57,7 @@ TEST(LauncherUtilities, ToWideIsUtf16WithReplacementCharacters) {
 
 TEST(LauncherUtilities, ErrorTextIsTheSystemsTextWithItsCode) {
     ::SetLastError(ERROR_FILE_NOT_FOUND);
-    const std::string text = bkw::systemErrorText();
+    const std::string text = bkw::windowsErrorText();
     const std::string suffix = " (error 2)";
     ASSERT_GT(text.size(), suffix.size()) << text;
     EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix) << text;
@@ -65,16 +65,16 @@ TEST(LauncherUtilities, ErrorTextIsTheSystemsTextWithItsCode) {
     EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << text;
     EXPECT_NE(message.back(), '.') << text;
     ::SetLastError(123456);
-    EXPECT_EQ(bkw::systemErrorText(), "error 123456");
+    EXPECT_EQ(bkw::windowsErrorText(), "error 123456");
 }
 #else
 TEST(LauncherUtilities, TextsAndErrors) {
     EXPECT_EQ(bkw::toWide(""), bkw::NativeString());
     EXPECT_EQ(bkw::toWide("\xC3\xA9"), bkw::NativeString("\xC3\xA9"));
     errno = ENOENT;
-    EXPECT_EQ(bkw::systemErrorText(), "No such file or directory (error 2)");
+    EXPECT_EQ(bkw::windowsErrorText(), "No such file or directory (error 2)");
     errno = 123456;
-    EXPECT_EQ(bkw::systemErrorText(), "error 123456");
+    EXPECT_EQ(bkw::windowsErrorText(), "error 123456");
 }
 #endif
 
