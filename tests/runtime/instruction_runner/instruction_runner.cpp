@@ -16,6 +16,14 @@ namespace bkw_test_runtime {
 
 namespace {
 
+// A sanitized test program loads generated code built with the same checks, so that a fault in
+// a translated block is reported there too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kGeneratedCodeFlags = "-std=c++20 -msse4.1 -O1 -w -fPIC -fsanitize=address,undefined -fno-sanitize-recover=undefined";
+#else
+constexpr const char* kGeneratedCodeFlags = "-std=c++20 -msse4.1 -O1 -w -fPIC";
+#endif
+
 std::string caseName(size_t index) { return "bkw_instruction_case_" + std::to_string(index); }
 
 std::string translate(const std::vector<uint32_t>& words, uint32_t address, const std::string& name, bool withPrologue) {
@@ -94,9 +102,10 @@ TranslatedInstructions::TranslatedInstructions(const std::vector<std::vector<uin
     for (const std::string& source : sources) list += source + "\n";
     writeFile(folder + "/sources.txt", list);
     const std::string so = folder + "/cases.so", log = folder + "/compile.log";
-    const std::string command = "cd " + folder + " && xargs -P 4 -I{} g++ -std=c++20 -msse4.1 -O1 -w -fPIC -c -I. -I" BKW_RUNTIME_INCLUDE_DIR
-                                " -I" BKW_RUNTIME_GENERATED_DIR " -o {}.o {} < sources.txt > " + log +
-                                " 2>&1 && g++ -shared -o " + so + " *.o >> " + log + " 2>&1";
+    const std::string command = "cd " + folder + " && xargs -P 4 -I{} g++ " + kGeneratedCodeFlags +
+                                " -c -I. -I" BKW_RUNTIME_INCLUDE_DIR " -I" BKW_RUNTIME_GENERATED_DIR
+                                " -o {}.o {} < sources.txt > " + log + " 2>&1 && g++ " + kGeneratedCodeFlags +
+                                " -shared -o " + so + " *.o >> " + log + " 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::string text;
         for (const std::string& source : sources) text += readFile(source);
