@@ -2,6 +2,9 @@
 // by the function field, the operation inside the four MMI sub-classes and PMFHL/PMTHL by the sa
 // field; the decoder's own sub-class fields are not consulted, so a record built from the bit
 // fields alone translates the same way.
+//
+// HI and LO are 128 bits wide: `hi`/`lo` hold their words 0 and 1, `hi1`/`lo1` words 2 and 3.
+// The parallel multiplies, divides and moves work on both doublewords at once.
 
 #include "code_generator.h"
 
@@ -168,9 +171,6 @@ std::string subtractAddHalfwords(const Instruction& i) {
 }
 
 enum class Accumulate { None, Add, Subtract };
-
-// HI and LO are 128 bits wide: `hi`/`lo` hold their words 0 and 1, `hi1`/`lo1` words 2 and 3.
-// The parallel multiplies and divides work on both doublewords at once.
 
 // The four words of `vector` into LO word 0, HI word 0, LO word 2 and HI word 2; words 1 and 3
 // keep what they held.

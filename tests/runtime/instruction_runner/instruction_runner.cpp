@@ -76,8 +76,8 @@ TranslatedInstructions::TranslatedInstructions(const std::vector<std::vector<uin
 
     std::vector<std::string> sources;
     std::string combined(quomp::contract::kCombinedFilePrologue);
+    const bool perFunction = mode == OutputMode::PerFunction;
     for (size_t i = 0; i < cases.size(); ++i) {
-        const bool perFunction = mode == OutputMode::PerFunction;
         texts.push_back(translate(cases[i], address, caseName(i), perFunction));
         if (perFunction) {
             sources.push_back(folder + "/" + caseName(i) + ".cpp");
@@ -86,7 +86,7 @@ TranslatedInstructions::TranslatedInstructions(const std::vector<std::vector<uin
             combined += texts.back() + "\n\n";
         }
     }
-    if (mode == OutputMode::Combined) {
+    if (!perFunction) {
         sources.push_back(folder + "/ps2_recompiled_functions.cpp");
         writeFile(sources.back(), combined);
     }
