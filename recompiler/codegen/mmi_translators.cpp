@@ -3,9 +3,8 @@
 // field; the decoder's own sub-class fields are not consulted, so a record built from the bit
 // fields alone translates the same way.
 //
-// The context keeps HI and LO as one doubleword each: words 0 and 1 of the guest's 128-bit HI
-// and LO. The parallel multiplies and divides therefore keep only the lane that falls into that
-// doubleword; the upper lane's accumulator reads as zero, as the runtime's PMFHL forms assume.
+// HI and LO are 128 bits wide: `hi`/`lo` hold their words 0 and 1, `hi1`/`lo1` words 2 and 3.
+// The parallel multiplies, divides and moves work on both doublewords at once.
 
 #include "code_generator.h"
 
@@ -173,51 +172,60 @@ std::string subtractAddHalfwords(const Instruction& i) {
 
 enum class Accumulate { None, Add, Subtract };
 
-// PMULTW, PMADDW, PMSUBW, PMULTUW, PMADDUW: words 0 and 2 give one 64-bit product each. The
-// product of word 0 joins HI/LO word 0 and lands in HI/LO doubleword 0 sign-extended; both
-// results fill rd's doublewords.
-std::string wordMultiply(const Instruction& i, bool isSigned, Accumulate mode) {
-    const char* acc = mode == Accumulate::None       ? "p0"
-                      : mode == Accumulate::Add      ? "Ps2HiLoToU64(ctx->hi, ctx->lo) + p0"
-                                                     : "Ps2HiLoToU64(ctx->hi, ctx->lo) - p0";
-    return fmt::format(
-        FMT_COMPILE("{{ __m128i prod = {}(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n"
-        "   uint64_t p0 = (uint64_t)_mm_cvtsi128_si64(prod); uint64_t p1 = "
-        "(uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
-        "   uint64_t acc = {}; uint64_t upper = {}; \n"
-        "   ctx->lo = Ps2SignExt32ToU64((uint32_t)acc); ctx->hi = Ps2SignExt32ToU64((uint32_t)(acc >> 32)); \n"
-        "   SET_GPR_VEC(ctx, {}, _mm_set_epi32((int32_t)(upper >> 32), (int32_t)upper, (int32_t)(acc >> 32), "
-        "(int32_t)acc)); }}"),
-        isSigned ? "_mm_mul_epi32" : "_mm_mul_epu32", i.rs, i.rt, acc, mode == Accumulate::Subtract ? "0 - p1" : "p1",
-        i.rd);
+// The four words of `vector` into LO word 0, HI word 0, LO word 2 and HI word 2; words 1 and 3
+// keep what they held.
+std::string evenHiLoWords(const char* vector) {
+    return fmt::format(FMT_COMPILE("   ctx->lo = (ctx->lo & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_cvtsi128_si32({0}); \n"
+                       "   ctx->hi = (ctx->hi & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32({0}, 1); \n"
+                       "   ctx->lo1 = (ctx->lo1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32({0}, 2); \n"
+                       "   ctx->hi1 = (ctx->hi1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32({0}, 3); \n"),
+                       vector);
 }
 
-// PMULTH, PMADDH, PMSUBH: eight 32-bit halfword products. Products 0 to 3 go to LO words 0, 1
-// and HI words 0, 1; rd takes LO word 0, HI word 0 and the upper lane's LO word 2, HI word 2.
+// PMULTW, PMADDW, PMSUBW, PMULTUW, PMADDUW: words 0 and 2 give one 64-bit product each; the
+// accumulating forms join each with its own HI:LO word pair. Each result is split into
+// sign-extended LO and HI words of its doubleword and fills the same doubleword of rd.
+std::string wordMultiply(const Instruction& i, bool isSigned, Accumulate mode) {
+    const char* op = mode == Accumulate::Add ? " + " : " - ";
+    const bool accumulates = mode != Accumulate::None;
+    return fmt::format(
+        FMT_COMPILE("{{ __m128i prod = {}(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n"
+        "   uint64_t r0 = {}(uint64_t)_mm_cvtsi128_si64(prod); \n"
+        "   uint64_t r1 = {}(uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
+        "   ctx->lo = Ps2SignExt32ToU64((uint32_t)r0); ctx->hi = Ps2SignExt32ToU64((uint32_t)(r0 >> 32)); \n"
+        "   ctx->lo1 = Ps2SignExt32ToU64((uint32_t)r1); ctx->hi1 = Ps2SignExt32ToU64((uint32_t)(r1 >> 32)); \n"
+        "   SET_GPR_VEC(ctx, {}, _mm_set_epi64x((long long)r1, (long long)r0)); }}"),
+        isSigned ? "_mm_mul_epi32" : "_mm_mul_epu32", i.rs, i.rt,
+        accumulates ? fmt::format(FMT_COMPILE("Ps2HiLoToU64(ctx->hi, ctx->lo){}"), op) : std::string(),
+        accumulates ? fmt::format(FMT_COMPILE("Ps2HiLoToU64(ctx->hi1, ctx->lo1){}"), op) : std::string(), i.rd);
+}
+
+// PMULTH, PMADDH, PMSUBH: eight 32-bit halfword products. Products 0 to 3 are LO words 0, 1 and
+// HI words 0, 1, products 4 to 7 the same words of LO1 and HI1, each accumulating on its word's
+// old value; rd takes LO word 0, HI word 0, LO word 2 and HI word 2.
 std::string halfwordMultiply(const Instruction& i, Accumulate mode) {
-    const char* lanes = mode == Accumulate::None
-                            ? "__m128i lohi = p0123; __m128i upper = p4567;"
-                        : mode == Accumulate::Add
-                            ? "__m128i lohi = _mm_add_epi32(acc, p0123); __m128i upper = p4567;"
-                            : "__m128i lohi = _mm_sub_epi32(acc, p0123); __m128i upper = "
-                              "_mm_sub_epi32(_mm_setzero_si128(), p4567);";
-    const char* accumulator =
-        mode == Accumulate::None ? "" : "   __m128i acc = _mm_set_epi64x((long long)ctx->hi, (long long)ctx->lo); \n";
+    std::string accumulate;
+    if (mode != Accumulate::None) {
+        const char* op = mode == Accumulate::Add ? "_mm_add_epi32" : "_mm_sub_epi32";
+        accumulate = fmt::format(
+            FMT_COMPILE("   hl0 = {0}(_mm_set_epi64x((long long)ctx->hi, (long long)ctx->lo), hl0); \n"
+            "   hl1 = {0}(_mm_set_epi64x((long long)ctx->hi1, (long long)ctx->lo1), hl1); \n"),
+            op);
+    }
     return fmt::format(
         FMT_COMPILE("{{ __m128i a = GPR_VEC(ctx, {}); __m128i b = GPR_VEC(ctx, {}); \n"
         "   __m128i low = _mm_mullo_epi16(a, b); __m128i high = _mm_mulhi_epi16(a, b); \n"
-        "   __m128i p0123 = _mm_unpacklo_epi16(low, high); __m128i p4567 = _mm_unpackhi_epi16(low, high); \n"
+        "   __m128i hl0 = _mm_unpacklo_epi16(low, high); __m128i hl1 = _mm_unpackhi_epi16(low, high); \n"
         "{}"
-        "   {} \n"
-        "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(lohi); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(lohi, "
-        "8)); \n"
-        "   SET_GPR_VEC(ctx, {}, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lohi), _mm_castsi128_ps(upper), "
+        "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(hl0); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl0, 8)); \n"
+        "   ctx->lo1 = (uint64_t)_mm_cvtsi128_si64(hl1); ctx->hi1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl1, 8)); \n"
+        "   SET_GPR_VEC(ctx, {}, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(hl0), _mm_castsi128_ps(hl1), "
         "_MM_SHUFFLE(2,0,2,0)))); }}"),
-        i.rs, i.rt, accumulator, lanes, i.rd);
+        i.rs, i.rt, accumulate, i.rd);
 }
 
 // PHMADH and PHMSBH: each pair of halfword products, odd plus (or minus) even, gives one word;
-// words 0 and 1 are LO word 0 and HI word 0, and all four fill rd. HI/LO word 1 stays.
+// the four go to LO word 0, HI word 0, LO word 2, HI word 2 and to rd.
 std::string horizontalMultiply(const Instruction& i, bool subtract) {
     const std::string sums =
         subtract ? fmt::format(FMT_COMPILE("{{ __m128i a = GPR_VEC(ctx, {}); __m128i b = GPR_VEC(ctx, {}); \n"
@@ -228,63 +236,66 @@ std::string horizontalMultiply(const Instruction& i, bool subtract) {
                                i.rs, i.rt)
                  : fmt::format(FMT_COMPILE("{{ __m128i sums = _mm_madd_epi16(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n"), i.rs,
                                i.rt);
-    return sums +
-           fmt::format(FMT_COMPILE("   ctx->lo = (ctx->lo & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_cvtsi128_si32(sums); \n"
-                       "   ctx->hi = (ctx->hi & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 1); \n"
-                       "   SET_GPR_VEC(ctx, {}, sums); }}"),
-                       i.rd);
+    return sums + evenHiLoWords("sums") + fmt::format(FMT_COMPILE("   SET_GPR_VEC(ctx, {}, sums); }}"), i.rd);
 }
 
-std::string wordDivide(const Instruction& i) {
-    return fmt::format(
-        FMT_COMPILE("{{ int32_t rs0 = GPR_S32(ctx, {}); int32_t rt0 = GPR_S32(ctx, {}); \n"
-        "   if (rt0 != 0) {{ \n"
-        "       if (rt0 == -1 && rs0 == INT32_MIN) {{ ctx->lo = Ps2SignExt32ToU64(INT32_MIN); ctx->hi = 0; }} \n"
-        "       else {{ ctx->lo = Ps2SignExt32ToU64(rs0 / rt0); ctx->hi = Ps2SignExt32ToU64(rs0 % rt0); }} \n"
-        "   }} else {{ ctx->lo = (rs0 < 0) ? 1 : -1; ctx->hi = Ps2SignExt32ToU64(rs0); }} \n"
-        "   SET_GPR_U32(ctx, {}, ctx->lo); }}"),
-        i.rs, i.rt, i.rd);
+// PDIVW and PDIVUW divide words 0 and 2; each quotient and remainder goes sign-extended into
+// LO and HI of its own doubleword. The instructions write no general register.
+std::string wordDivide(const Instruction& i, bool isSigned) {
+    auto lane = [isSigned](int word, const char* suffix) {
+        return isSigned
+                   ? fmt::format(
+                         FMT_COMPILE("   {{ int32_t n = _mm_extract_epi32(a, {0}); int32_t d = _mm_extract_epi32(b, {0}); \n"
+                         "     if (d == 0) {{ ctx->lo{1} = (n < 0) ? 1 : -1; ctx->hi{1} = Ps2SignExt32ToU64(n); }} \n"
+                         "     else if (d == -1 && n == INT32_MIN) {{ ctx->lo{1} = Ps2SignExt32ToU64(INT32_MIN); ctx->hi{1} = "
+                         "0; }} \n"
+                         "     else {{ ctx->lo{1} = Ps2SignExt32ToU64(n / d); ctx->hi{1} = Ps2SignExt32ToU64(n % d); }} }} \n"),
+                         word, suffix)
+                   : fmt::format(
+                         FMT_COMPILE("   {{ uint32_t n = (uint32_t)_mm_extract_epi32(a, {0}); uint32_t d = "
+                         "(uint32_t)_mm_extract_epi32(b, {0}); \n"
+                         "     if (d == 0) {{ ctx->lo{1} = 0xFFFFFFFFFFFFFFFFull; ctx->hi{1} = Ps2SignExt32ToU64(n); }} \n"
+                         "     else {{ ctx->lo{1} = Ps2SignExt32ToU64(n / d); ctx->hi{1} = Ps2SignExt32ToU64(n % d); }} }} \n"),
+                         word, suffix);
+    };
+    return fmt::format(FMT_COMPILE("{{ __m128i a = GPR_VEC(ctx, {}); __m128i b = GPR_VEC(ctx, {}); \n{}{}}}"), i.rs, i.rt,
+                       lane(0, ""), lane(2, "1"));
 }
 
-std::string wordDivideUnsigned(const Instruction& i) {
-    return fmt::format(
-        FMT_COMPILE("{{ uint32_t rs0 = GPR_U32(ctx, {}); uint32_t rt0 = GPR_U32(ctx, {}); \n"
-        "   if (rt0 != 0) {{ ctx->lo = Ps2SignExt32ToU64(rs0 / rt0); ctx->hi = Ps2SignExt32ToU64(rs0 % rt0); }} \n"
-        "   else {{ ctx->lo = 0xFFFFFFFFFFFFFFFFull; ctx->hi = Ps2SignExt32ToU64(rs0); }} \n"
-        "   SET_GPR_U32(ctx, {}, ctx->lo); }}"),
-        i.rs, i.rt, i.rd);
-}
-
-// PDIVBW: every word of rs divided by word 0 of rt. Quotients and remainders of words 0 and 1
-// fill LO and HI word by word.
-std::string divideByWordZero(const Instruction& i) {
+// PDIVBW: every word of rs divided by halfword 0 of rt, signed; quotients fill LO words 0 to 3
+// and remainders HI words 0 to 3. A divisor of -1 negates with wrap-around, so INT32_MIN stays.
+// The instruction writes no general register.
+std::string divideByHalfwordZero(const Instruction& i) {
     return fmt::format(
         FMT_COMPILE("{{\n"
         "    __m128i rsVec = GPR_VEC(ctx, {});\n"
-        "    __m128i rtVec = GPR_VEC(ctx, {});\n"
         "    alignas(16) int32_t rsWords[4];\n"
-        "    alignas(16) int32_t rtWords[4];\n"
         "    _mm_store_si128((__m128i*)rsWords, rsVec);\n"
-        "    _mm_store_si128((__m128i*)rtWords, rtVec);\n"
-        "    int32_t div = rtWords[0];\n"
-        "    int32_t q0 = 0, q1 = 0, q2 = 0, q3 = 0;\n"
-        "    if (div != 0) {{\n"
-        "        q0 = (div == -1 && rsWords[0] == INT32_MIN) ? INT32_MIN : rsWords[0] / div;\n"
-        "        q1 = (div == -1 && rsWords[1] == INT32_MIN) ? INT32_MIN : rsWords[1] / div;\n"
-        "        q2 = (div == -1 && rsWords[2] == INT32_MIN) ? INT32_MIN : rsWords[2] / div;\n"
-        "        q3 = (div == -1 && rsWords[3] == INT32_MIN) ? INT32_MIN : rsWords[3] / div;\n"
-        "        int32_t r0 = (div == -1) ? 0 : rsWords[0] % div;\n"
-        "        int32_t r1 = (div == -1) ? 0 : rsWords[1] % div;\n"
-        "        ctx->lo = ((uint64_t)(uint32_t)q1 << 32) | (uint32_t)q0;\n"
-        "        ctx->hi = ((uint64_t)(uint32_t)r1 << 32) | (uint32_t)r0;\n"
-        "    }} else {{\n"
-        "        ctx->lo = ((uint64_t)(rsWords[1] < 0 ? 1u : 0xFFFFFFFFu) << 32) | (rsWords[0] < 0 ? 1u : "
-        "0xFFFFFFFFu);\n"
-        "        ctx->hi = ((uint64_t)(uint32_t)rsWords[1] << 32) | (uint32_t)rsWords[0];\n"
+        "    int32_t div = (int16_t)_mm_cvtsi128_si32(GPR_VEC(ctx, {}));\n"
+        "    uint32_t q[4], r[4];\n"
+        "    for (int w = 0; w < 4; ++w) {{\n"
+        "        int32_t n = rsWords[w];\n"
+        "        if (div == 0) {{ q[w] = (n < 0) ? 1u : 0xFFFFFFFFu; r[w] = (uint32_t)n; }}\n"
+        "        else if (div == -1) {{ q[w] = 0u - (uint32_t)n; r[w] = 0; }}\n"
+        "        else {{ q[w] = (uint32_t)(n / div); r[w] = (uint32_t)(n % div); }}\n"
         "    }}\n"
-        "    SET_GPR_VEC(ctx, {}, _mm_set_epi32(q3, q2, q1, q0));\n"
+        "    ctx->lo = ((uint64_t)q[1] << 32) | q[0]; ctx->lo1 = ((uint64_t)q[3] << 32) | q[2];\n"
+        "    ctx->hi = ((uint64_t)r[1] << 32) | r[0]; ctx->hi1 = ((uint64_t)r[3] << 32) | r[2];\n"
         "}}"),
-        i.rs, i.rt, i.rd);
+        i.rs, i.rt);
+}
+
+// PMFHI, PMFLO: all 128 bits of HI or LO to rd.
+std::string fromHiLo(const Instruction& i, const char* reg) {
+    return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {0}, _mm_set_epi64x((long long)ctx->{1}1, (long long)ctx->{1}));"), i.rd,
+                       reg);
+}
+
+// PMTHI, PMTLO: all 128 bits of rs to HI or LO.
+std::string toHiLo(const Instruction& i, const char* reg) {
+    return fmt::format(FMT_COMPILE("{{ __m128i v = GPR_VEC(ctx, {0}); ctx->{1} = (uint64_t)_mm_cvtsi128_si64(v); ctx->{1}1 = "
+                       "(uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(v, 8)); }}"),
+                       i.rs, reg);
 }
 
 std::string halfwordCopy(const Instruction& i) {
@@ -351,10 +362,10 @@ std::string CodeGenerator::translateMmi2(const Instruction& i) const {
     switch (i.sa) {
     case 0x00: return wordMultiply(i, true, Accumulate::Add);
     case 0x04: return wordMultiply(i, true, Accumulate::Subtract);
-    case 0x08: return fmt::format(FMT_COMPILE("SET_GPR_U64(ctx, {}, ctx->hi);"), i.rd);
-    case 0x09: return fmt::format(FMT_COMPILE("SET_GPR_U64(ctx, {}, ctx->lo);"), i.rd);
+    case 0x08: return fromHiLo(i, "hi");
+    case 0x09: return fromHiLo(i, "lo");
     case 0x0C: return wordMultiply(i, true, Accumulate::None);
-    case 0x0D: return wordDivide(i);
+    case 0x0D: return wordDivide(i, true);
     case 0x10: return halfwordMultiply(i, Accumulate::Add);
     case 0x11: return horizontalMultiply(i, false);
     case 0x14: return halfwordMultiply(i, Accumulate::Subtract);
@@ -366,7 +377,7 @@ std::string CodeGenerator::translateMmi2(const Instruction& i) const {
                            "SET_GPR_VEC(ctx, {}, PS2_SHUFFLE_EPI8(GPR_VEC(ctx, {}), mask)); }}"),
                            i.rd, i.rt);
     case 0x1C: return halfwordMultiply(i, Accumulate::None);
-    case 0x1D: return divideByWordZero(i);
+    case 0x1D: return divideByHalfwordZero(i);
     case 0x1E: return oneSource(i, "PS2_PEXEW");
     case 0x1F: return wordShuffle(i, "3,0,2,1"); // PROT3W: word 3 stays
     default: return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled MMI2 instruction: function 0x{:X}"), i.sa));
@@ -377,10 +388,10 @@ std::string CodeGenerator::translateMmi3(const Instruction& i) const {
     if (const char* name = kMmi3Pairs[i.sa & 31]) return twoSource(i, name);
     switch (i.sa) {
     case 0x00: return wordMultiply(i, false, Accumulate::Add);
-    case 0x08: return fmt::format(FMT_COMPILE("ctx->hi = GPR_U64(ctx, {});"), i.rs);
-    case 0x09: return fmt::format(FMT_COMPILE("ctx->lo = GPR_U64(ctx, {});"), i.rs);
+    case 0x08: return toHiLo(i, "hi");
+    case 0x09: return toHiLo(i, "lo");
     case 0x0C: return wordMultiply(i, false, Accumulate::None);
-    case 0x0D: return wordDivideUnsigned(i);
+    case 0x0D: return wordDivide(i, false);
     case 0x1A: return halfwordShuffle(i, "3,1,2,0"); // PEXCH: halfwords 1 and 2 trade places
     case 0x1B: return halfwordCopy(i);
     case 0x1E: return wordShuffle(i, "3,1,2,0"); // PEXCW: words 1 and 2 trade places
@@ -388,6 +399,7 @@ std::string CodeGenerator::translateMmi3(const Instruction& i) const {
     }
 }
 
+// The runtime's PMFHL forms are handed `hi` and `lo` and reach `hi1` and `lo1` beside them.
 std::string CodeGenerator::translatePmfhl(const Instruction& i) const {
     static const char* const kForms[] = {"LW", "UW", "SLW", "LH", "SH"};
     if (i.sa < 5) return fmt::format(FMT_COMPILE("SET_GPR_VEC(ctx, {}, PS2_PMFHL_{}(ctx->hi, ctx->lo));"), i.rd, kForms[i.sa]);
@@ -395,10 +407,8 @@ std::string CodeGenerator::translatePmfhl(const Instruction& i) const {
 }
 
 std::string CodeGenerator::translatePmthl(const Instruction& i) const {
-    if (i.sa == 0)
-        return fmt::format(FMT_COMPILE("{{ __m128i val = GPR_VEC(ctx, {}); ctx->lo = _mm_extract_epi32(val, 0); ctx->hi = "
-                           "_mm_extract_epi32(val, 1); }}"),
-                           i.rs);
+    if (i.sa == 0) // PMTHL.LW
+        return fmt::format(FMT_COMPILE("{{ __m128i val = GPR_VEC(ctx, {}); \n{}}}"), i.rs, evenHiLoWords("val"));
     return emitUnhandledInstruction(i, fmt::format(FMT_COMPILE("Unhandled PMTHL instruction: function 0x{:X}"), i.sa));
 }
 

@@ -205,9 +205,9 @@ const GoldenRow kRows[] = {
     {"MMI2 PS2_PXOR", 0x708534C9u,
      "SET_GPR_VEC(ctx, 6, PS2_PXOR(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)));"},
     {"PMFHI", 0x70003209u,
-     "SET_GPR_U64(ctx, 6, ctx->hi);"},
+     "SET_GPR_VEC(ctx, 6, _mm_set_epi64x((long long)ctx->hi1, (long long)ctx->hi));"},
     {"PMFLO", 0x70003249u,
-     "SET_GPR_U64(ctx, 6, ctx->lo);"},
+     "SET_GPR_VEC(ctx, 6, _mm_set_epi64x((long long)ctx->lo1, (long long)ctx->lo));"},
     {"PEXEW", 0x70053789u,
      "SET_GPR_VEC(ctx, 6, PS2_PEXEW(GPR_VEC(ctx, 5)));"},
     {"MMI3 PS2_PSRAVW", 0x708530E9u,
@@ -234,7 +234,12 @@ const GoldenRow kRows[] = {
     {"PMFHL.SH", 0x70003130u,
      "SET_GPR_VEC(ctx, 6, PS2_PMFHL_SH(ctx->hi, ctx->lo));"},
     {"PMTHL.LW", 0x70800031u,
-     "{ __m128i val = GPR_VEC(ctx, 4); ctx->lo = _mm_extract_epi32(val, 0); ctx->hi = _mm_extract_epi32(val, 1); }"},
+     "{ __m128i val = GPR_VEC(ctx, 4); \n"
+     "   ctx->lo = (ctx->lo & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_cvtsi128_si32(val); \n"
+     "   ctx->hi = (ctx->hi & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(val, 1); \n"
+     "   ctx->lo1 = (ctx->lo1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(val, 2); \n"
+     "   ctx->hi1 = (ctx->hi1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(val, 3); \n"
+     "}"},
     // Forms whose texts differ from the plain table entries: saturation, lanes, signedness.
     {"PADDUH saturates", 0x70853528u,
      "SET_GPR_VEC(ctx, 6, _mm_adds_epu16(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)));"},
@@ -242,98 +247,106 @@ const GoldenRow kRows[] = {
      "SET_GPR_VEC(ctx, 6, _mm_subs_epu16(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)));"},
     {"PMADDW", 0x70850009u,
      "{ __m128i prod = _mm_mul_epi32(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)); \n"
-     "   uint64_t p0 = (uint64_t)_mm_cvtsi128_si64(prod); uint64_t p1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
-     "   uint64_t acc = Ps2HiLoToU64(ctx->hi, ctx->lo) + p0; uint64_t upper = p1; \n"
-     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)acc); ctx->hi = Ps2SignExt32ToU64((uint32_t)(acc >> 32)); \n"
-     "   SET_GPR_VEC(ctx, 0, _mm_set_epi32((int32_t)(upper >> 32), (int32_t)upper, (int32_t)(acc >> 32), (int32_t)acc)); }"},
+     "   uint64_t r0 = Ps2HiLoToU64(ctx->hi, ctx->lo) + (uint64_t)_mm_cvtsi128_si64(prod); \n"
+     "   uint64_t r1 = Ps2HiLoToU64(ctx->hi1, ctx->lo1) + (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
+     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)r0); ctx->hi = Ps2SignExt32ToU64((uint32_t)(r0 >> 32)); \n"
+     "   ctx->lo1 = Ps2SignExt32ToU64((uint32_t)r1); ctx->hi1 = Ps2SignExt32ToU64((uint32_t)(r1 >> 32)); \n"
+     "   SET_GPR_VEC(ctx, 0, _mm_set_epi64x((long long)r1, (long long)r0)); }"},
     {"PMSUBW", 0x70850109u,
      "{ __m128i prod = _mm_mul_epi32(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)); \n"
-     "   uint64_t p0 = (uint64_t)_mm_cvtsi128_si64(prod); uint64_t p1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
-     "   uint64_t acc = Ps2HiLoToU64(ctx->hi, ctx->lo) - p0; uint64_t upper = 0 - p1; \n"
-     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)acc); ctx->hi = Ps2SignExt32ToU64((uint32_t)(acc >> 32)); \n"
-     "   SET_GPR_VEC(ctx, 0, _mm_set_epi32((int32_t)(upper >> 32), (int32_t)upper, (int32_t)(acc >> 32), (int32_t)acc)); }"},
+     "   uint64_t r0 = Ps2HiLoToU64(ctx->hi, ctx->lo) - (uint64_t)_mm_cvtsi128_si64(prod); \n"
+     "   uint64_t r1 = Ps2HiLoToU64(ctx->hi1, ctx->lo1) - (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
+     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)r0); ctx->hi = Ps2SignExt32ToU64((uint32_t)(r0 >> 32)); \n"
+     "   ctx->lo1 = Ps2SignExt32ToU64((uint32_t)r1); ctx->hi1 = Ps2SignExt32ToU64((uint32_t)(r1 >> 32)); \n"
+     "   SET_GPR_VEC(ctx, 0, _mm_set_epi64x((long long)r1, (long long)r0)); }"},
     {"PMULTW", 0x70853309u,
      "{ __m128i prod = _mm_mul_epi32(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)); \n"
-     "   uint64_t p0 = (uint64_t)_mm_cvtsi128_si64(prod); uint64_t p1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
-     "   uint64_t acc = p0; uint64_t upper = p1; \n"
-     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)acc); ctx->hi = Ps2SignExt32ToU64((uint32_t)(acc >> 32)); \n"
-     "   SET_GPR_VEC(ctx, 6, _mm_set_epi32((int32_t)(upper >> 32), (int32_t)upper, (int32_t)(acc >> 32), (int32_t)acc)); }"},
+     "   uint64_t r0 = (uint64_t)_mm_cvtsi128_si64(prod); \n"
+     "   uint64_t r1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
+     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)r0); ctx->hi = Ps2SignExt32ToU64((uint32_t)(r0 >> 32)); \n"
+     "   ctx->lo1 = Ps2SignExt32ToU64((uint32_t)r1); ctx->hi1 = Ps2SignExt32ToU64((uint32_t)(r1 >> 32)); \n"
+     "   SET_GPR_VEC(ctx, 6, _mm_set_epi64x((long long)r1, (long long)r0)); }"},
     {"PMADDUW", 0x70853029u,
      "{ __m128i prod = _mm_mul_epu32(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)); \n"
-     "   uint64_t p0 = (uint64_t)_mm_cvtsi128_si64(prod); uint64_t p1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
-     "   uint64_t acc = Ps2HiLoToU64(ctx->hi, ctx->lo) + p0; uint64_t upper = p1; \n"
-     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)acc); ctx->hi = Ps2SignExt32ToU64((uint32_t)(acc >> 32)); \n"
-     "   SET_GPR_VEC(ctx, 6, _mm_set_epi32((int32_t)(upper >> 32), (int32_t)upper, (int32_t)(acc >> 32), (int32_t)acc)); }"},
+     "   uint64_t r0 = Ps2HiLoToU64(ctx->hi, ctx->lo) + (uint64_t)_mm_cvtsi128_si64(prod); \n"
+     "   uint64_t r1 = Ps2HiLoToU64(ctx->hi1, ctx->lo1) + (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
+     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)r0); ctx->hi = Ps2SignExt32ToU64((uint32_t)(r0 >> 32)); \n"
+     "   ctx->lo1 = Ps2SignExt32ToU64((uint32_t)r1); ctx->hi1 = Ps2SignExt32ToU64((uint32_t)(r1 >> 32)); \n"
+     "   SET_GPR_VEC(ctx, 6, _mm_set_epi64x((long long)r1, (long long)r0)); }"},
     {"PMULTUW", 0x70853329u,
      "{ __m128i prod = _mm_mul_epu32(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)); \n"
-     "   uint64_t p0 = (uint64_t)_mm_cvtsi128_si64(prod); uint64_t p1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
-     "   uint64_t acc = p0; uint64_t upper = p1; \n"
-     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)acc); ctx->hi = Ps2SignExt32ToU64((uint32_t)(acc >> 32)); \n"
-     "   SET_GPR_VEC(ctx, 6, _mm_set_epi32((int32_t)(upper >> 32), (int32_t)upper, (int32_t)(acc >> 32), (int32_t)acc)); }"},
+     "   uint64_t r0 = (uint64_t)_mm_cvtsi128_si64(prod); \n"
+     "   uint64_t r1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
+     "   ctx->lo = Ps2SignExt32ToU64((uint32_t)r0); ctx->hi = Ps2SignExt32ToU64((uint32_t)(r0 >> 32)); \n"
+     "   ctx->lo1 = Ps2SignExt32ToU64((uint32_t)r1); ctx->hi1 = Ps2SignExt32ToU64((uint32_t)(r1 >> 32)); \n"
+     "   SET_GPR_VEC(ctx, 6, _mm_set_epi64x((long long)r1, (long long)r0)); }"},
     {"PDIVW", 0x70850349u,
-     "{ int32_t rs0 = GPR_S32(ctx, 4); int32_t rt0 = GPR_S32(ctx, 5); \n"
-     "   if (rt0 != 0) { \n"
-     "       if (rt0 == -1 && rs0 == INT32_MIN) { ctx->lo = Ps2SignExt32ToU64(INT32_MIN); ctx->hi = 0; } \n"
-     "       else { ctx->lo = Ps2SignExt32ToU64(rs0 / rt0); ctx->hi = Ps2SignExt32ToU64(rs0 % rt0); } \n"
-     "   } else { ctx->lo = (rs0 < 0) ? 1 : -1; ctx->hi = Ps2SignExt32ToU64(rs0); } \n"
-     "   SET_GPR_U32(ctx, 0, ctx->lo); }"},
+     "{ __m128i a = GPR_VEC(ctx, 4); __m128i b = GPR_VEC(ctx, 5); \n"
+     "   { int32_t n = _mm_extract_epi32(a, 0); int32_t d = _mm_extract_epi32(b, 0); \n"
+     "     if (d == 0) { ctx->lo = (n < 0) ? 1 : -1; ctx->hi = Ps2SignExt32ToU64(n); } \n"
+     "     else if (d == -1 && n == INT32_MIN) { ctx->lo = Ps2SignExt32ToU64(INT32_MIN); ctx->hi = 0; } \n"
+     "     else { ctx->lo = Ps2SignExt32ToU64(n / d); ctx->hi = Ps2SignExt32ToU64(n % d); } } \n"
+     "   { int32_t n = _mm_extract_epi32(a, 2); int32_t d = _mm_extract_epi32(b, 2); \n"
+     "     if (d == 0) { ctx->lo1 = (n < 0) ? 1 : -1; ctx->hi1 = Ps2SignExt32ToU64(n); } \n"
+     "     else if (d == -1 && n == INT32_MIN) { ctx->lo1 = Ps2SignExt32ToU64(INT32_MIN); ctx->hi1 = 0; } \n"
+     "     else { ctx->lo1 = Ps2SignExt32ToU64(n / d); ctx->hi1 = Ps2SignExt32ToU64(n % d); } } \n"
+     "}"},
     {"PDIVUW", 0x70850369u,
-     "{ uint32_t rs0 = GPR_U32(ctx, 4); uint32_t rt0 = GPR_U32(ctx, 5); \n"
-     "   if (rt0 != 0) { ctx->lo = Ps2SignExt32ToU64(rs0 / rt0); ctx->hi = Ps2SignExt32ToU64(rs0 % rt0); } \n"
-     "   else { ctx->lo = 0xFFFFFFFFFFFFFFFFull; ctx->hi = Ps2SignExt32ToU64(rs0); } \n"
-     "   SET_GPR_U32(ctx, 0, ctx->lo); }"},
+     "{ __m128i a = GPR_VEC(ctx, 4); __m128i b = GPR_VEC(ctx, 5); \n"
+     "   { uint32_t n = (uint32_t)_mm_extract_epi32(a, 0); uint32_t d = (uint32_t)_mm_extract_epi32(b, 0); \n"
+     "     if (d == 0) { ctx->lo = 0xFFFFFFFFFFFFFFFFull; ctx->hi = Ps2SignExt32ToU64(n); } \n"
+     "     else { ctx->lo = Ps2SignExt32ToU64(n / d); ctx->hi = Ps2SignExt32ToU64(n % d); } } \n"
+     "   { uint32_t n = (uint32_t)_mm_extract_epi32(a, 2); uint32_t d = (uint32_t)_mm_extract_epi32(b, 2); \n"
+     "     if (d == 0) { ctx->lo1 = 0xFFFFFFFFFFFFFFFFull; ctx->hi1 = Ps2SignExt32ToU64(n); } \n"
+     "     else { ctx->lo1 = Ps2SignExt32ToU64(n / d); ctx->hi1 = Ps2SignExt32ToU64(n % d); } } \n"
+     "}"},
     {"PDIVBW", 0x70850749u,
      "{\n"
      "    __m128i rsVec = GPR_VEC(ctx, 4);\n"
-     "    __m128i rtVec = GPR_VEC(ctx, 5);\n"
      "    alignas(16) int32_t rsWords[4];\n"
-     "    alignas(16) int32_t rtWords[4];\n"
      "    _mm_store_si128((__m128i*)rsWords, rsVec);\n"
-     "    _mm_store_si128((__m128i*)rtWords, rtVec);\n"
-     "    int32_t div = rtWords[0];\n"
-     "    int32_t q0 = 0, q1 = 0, q2 = 0, q3 = 0;\n"
-     "    if (div != 0) {\n"
-     "        q0 = (div == -1 && rsWords[0] == INT32_MIN) ? INT32_MIN : rsWords[0] / div;\n"
-     "        q1 = (div == -1 && rsWords[1] == INT32_MIN) ? INT32_MIN : rsWords[1] / div;\n"
-     "        q2 = (div == -1 && rsWords[2] == INT32_MIN) ? INT32_MIN : rsWords[2] / div;\n"
-     "        q3 = (div == -1 && rsWords[3] == INT32_MIN) ? INT32_MIN : rsWords[3] / div;\n"
-     "        int32_t r0 = (div == -1) ? 0 : rsWords[0] % div;\n"
-     "        int32_t r1 = (div == -1) ? 0 : rsWords[1] % div;\n"
-     "        ctx->lo = ((uint64_t)(uint32_t)q1 << 32) | (uint32_t)q0;\n"
-     "        ctx->hi = ((uint64_t)(uint32_t)r1 << 32) | (uint32_t)r0;\n"
-     "    } else {\n"
-     "        ctx->lo = ((uint64_t)(rsWords[1] < 0 ? 1u : 0xFFFFFFFFu) << 32) | (rsWords[0] < 0 ? 1u : 0xFFFFFFFFu);\n"
-     "        ctx->hi = ((uint64_t)(uint32_t)rsWords[1] << 32) | (uint32_t)rsWords[0];\n"
+     "    int32_t div = (int16_t)_mm_cvtsi128_si32(GPR_VEC(ctx, 5));\n"
+     "    uint32_t q[4], r[4];\n"
+     "    for (int w = 0; w < 4; ++w) {\n"
+     "        int32_t n = rsWords[w];\n"
+     "        if (div == 0) { q[w] = (n < 0) ? 1u : 0xFFFFFFFFu; r[w] = (uint32_t)n; }\n"
+     "        else if (div == -1) { q[w] = 0u - (uint32_t)n; r[w] = 0; }\n"
+     "        else { q[w] = (uint32_t)(n / div); r[w] = (uint32_t)(n % div); }\n"
      "    }\n"
-     "    SET_GPR_VEC(ctx, 0, _mm_set_epi32(q3, q2, q1, q0));\n"
+     "    ctx->lo = ((uint64_t)q[1] << 32) | q[0]; ctx->lo1 = ((uint64_t)q[3] << 32) | q[2];\n"
+     "    ctx->hi = ((uint64_t)r[1] << 32) | r[0]; ctx->hi1 = ((uint64_t)r[3] << 32) | r[2];\n"
      "}"},
     {"PMADDH", 0x70853409u,
      "{ __m128i a = GPR_VEC(ctx, 4); __m128i b = GPR_VEC(ctx, 5); \n"
      "   __m128i low = _mm_mullo_epi16(a, b); __m128i high = _mm_mulhi_epi16(a, b); \n"
-     "   __m128i p0123 = _mm_unpacklo_epi16(low, high); __m128i p4567 = _mm_unpackhi_epi16(low, high); \n"
-     "   __m128i acc = _mm_set_epi64x((long long)ctx->hi, (long long)ctx->lo); \n"
-     "   __m128i lohi = _mm_add_epi32(acc, p0123); __m128i upper = p4567; \n"
-     "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(lohi); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(lohi, 8)); \n"
-     "   SET_GPR_VEC(ctx, 6, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lohi), _mm_castsi128_ps(upper), _MM_SHUFFLE(2,0,2,0)))); }"},
+     "   __m128i hl0 = _mm_unpacklo_epi16(low, high); __m128i hl1 = _mm_unpackhi_epi16(low, high); \n"
+     "   hl0 = _mm_add_epi32(_mm_set_epi64x((long long)ctx->hi, (long long)ctx->lo), hl0); \n"
+     "   hl1 = _mm_add_epi32(_mm_set_epi64x((long long)ctx->hi1, (long long)ctx->lo1), hl1); \n"
+     "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(hl0); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl0, 8)); \n"
+     "   ctx->lo1 = (uint64_t)_mm_cvtsi128_si64(hl1); ctx->hi1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl1, 8)); \n"
+     "   SET_GPR_VEC(ctx, 6, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(hl0), _mm_castsi128_ps(hl1), _MM_SHUFFLE(2,0,2,0)))); }"},
     {"PMSUBH", 0x70853509u,
      "{ __m128i a = GPR_VEC(ctx, 4); __m128i b = GPR_VEC(ctx, 5); \n"
      "   __m128i low = _mm_mullo_epi16(a, b); __m128i high = _mm_mulhi_epi16(a, b); \n"
-     "   __m128i p0123 = _mm_unpacklo_epi16(low, high); __m128i p4567 = _mm_unpackhi_epi16(low, high); \n"
-     "   __m128i acc = _mm_set_epi64x((long long)ctx->hi, (long long)ctx->lo); \n"
-     "   __m128i lohi = _mm_sub_epi32(acc, p0123); __m128i upper = _mm_sub_epi32(_mm_setzero_si128(), p4567); \n"
-     "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(lohi); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(lohi, 8)); \n"
-     "   SET_GPR_VEC(ctx, 6, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lohi), _mm_castsi128_ps(upper), _MM_SHUFFLE(2,0,2,0)))); }"},
+     "   __m128i hl0 = _mm_unpacklo_epi16(low, high); __m128i hl1 = _mm_unpackhi_epi16(low, high); \n"
+     "   hl0 = _mm_sub_epi32(_mm_set_epi64x((long long)ctx->hi, (long long)ctx->lo), hl0); \n"
+     "   hl1 = _mm_sub_epi32(_mm_set_epi64x((long long)ctx->hi1, (long long)ctx->lo1), hl1); \n"
+     "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(hl0); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl0, 8)); \n"
+     "   ctx->lo1 = (uint64_t)_mm_cvtsi128_si64(hl1); ctx->hi1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl1, 8)); \n"
+     "   SET_GPR_VEC(ctx, 6, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(hl0), _mm_castsi128_ps(hl1), _MM_SHUFFLE(2,0,2,0)))); }"},
     {"PMULTH", 0x70853709u,
      "{ __m128i a = GPR_VEC(ctx, 4); __m128i b = GPR_VEC(ctx, 5); \n"
      "   __m128i low = _mm_mullo_epi16(a, b); __m128i high = _mm_mulhi_epi16(a, b); \n"
-     "   __m128i p0123 = _mm_unpacklo_epi16(low, high); __m128i p4567 = _mm_unpackhi_epi16(low, high); \n"
-     "   __m128i lohi = p0123; __m128i upper = p4567; \n"
-     "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(lohi); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(lohi, 8)); \n"
-     "   SET_GPR_VEC(ctx, 6, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lohi), _mm_castsi128_ps(upper), _MM_SHUFFLE(2,0,2,0)))); }"},
+     "   __m128i hl0 = _mm_unpacklo_epi16(low, high); __m128i hl1 = _mm_unpackhi_epi16(low, high); \n"
+     "   ctx->lo = (uint64_t)_mm_cvtsi128_si64(hl0); ctx->hi = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl0, 8)); \n"
+     "   ctx->lo1 = (uint64_t)_mm_cvtsi128_si64(hl1); ctx->hi1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(hl1, 8)); \n"
+     "   SET_GPR_VEC(ctx, 6, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(hl0), _mm_castsi128_ps(hl1), _MM_SHUFFLE(2,0,2,0)))); }"},
     {"PHMADH", 0x70853449u,
      "{ __m128i sums = _mm_madd_epi16(GPR_VEC(ctx, 4), GPR_VEC(ctx, 5)); \n"
      "   ctx->lo = (ctx->lo & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_cvtsi128_si32(sums); \n"
      "   ctx->hi = (ctx->hi & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 1); \n"
+     "   ctx->lo1 = (ctx->lo1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 2); \n"
+     "   ctx->hi1 = (ctx->hi1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 3); \n"
      "   SET_GPR_VEC(ctx, 6, sums); }"},
     {"PHMSBH", 0x70853549u,
      "{ __m128i a = GPR_VEC(ctx, 4); __m128i b = GPR_VEC(ctx, 5); \n"
@@ -342,6 +355,8 @@ const GoldenRow kRows[] = {
      "   __m128i sums = _mm_sub_epi32(odd, even); \n"
      "   ctx->lo = (ctx->lo & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_cvtsi128_si32(sums); \n"
      "   ctx->hi = (ctx->hi & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 1); \n"
+     "   ctx->lo1 = (ctx->lo1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 2); \n"
+     "   ctx->hi1 = (ctx->hi1 & 0xFFFFFFFF00000000ull) | (uint32_t)_mm_extract_epi32(sums, 3); \n"
      "   SET_GPR_VEC(ctx, 6, sums); }"},
     {"PEXEH", 0x70053689u,
      "SET_GPR_VEC(ctx, 6, _mm_shufflelo_epi16(_mm_shufflehi_epi16(GPR_VEC(ctx, 5), _MM_SHUFFLE(3,0,1,2)), _MM_SHUFFLE(3,0,1,2)));"},
@@ -354,9 +369,9 @@ const GoldenRow kRows[] = {
     {"PROT3W", 0x700537C9u,
      "SET_GPR_VEC(ctx, 6, _mm_shuffle_epi32(GPR_VEC(ctx, 5), _MM_SHUFFLE(3,0,2,1)));"},
     {"PMTHI", 0x70800229u,
-     "ctx->hi = GPR_U64(ctx, 4);"},
+     "{ __m128i v = GPR_VEC(ctx, 4); ctx->hi = (uint64_t)_mm_cvtsi128_si64(v); ctx->hi1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(v, 8)); }"},
     {"PMTLO", 0x70800269u,
-     "ctx->lo = GPR_U64(ctx, 4);"},
+     "{ __m128i v = GPR_VEC(ctx, 4); ctx->lo = (uint64_t)_mm_cvtsi128_si64(v); ctx->lo1 = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(v, 8)); }"},
 };
 
 Instruction mmi(uint32_t address, uint32_t raw) {

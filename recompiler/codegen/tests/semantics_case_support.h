@@ -22,13 +22,14 @@ struct SemanticsCase {
     std::function<void(Machine&)> check;
 };
 
-// Translates every case's words in one build, then runs each on a fresh machine; a case whose
-// checks fail also shows the translated text it ran.
+// Translates every case's words in one build, laid out in the given output mode, then runs each
+// on a fresh machine; a case whose checks fail also shows the translated text it ran.
 template <typename Machine>
-void runHandWorkedCases(const std::vector<SemanticsCase<Machine>>& cases) {
+void runHandWorkedCases(const std::vector<SemanticsCase<Machine>>& cases,
+                        bkw_test_runtime::OutputMode mode = bkw_test_runtime::OutputMode::Combined) {
     std::vector<std::vector<uint32_t>> words;
     for (const SemanticsCase<Machine>& c : cases) words.push_back(c.words);
-    bkw_test_runtime::TranslatedInstructions translated(words);
+    bkw_test_runtime::TranslatedInstructions translated(words, 0x00100000u, mode);
     ASSERT_EQ(translated.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);

@@ -3,6 +3,9 @@
 // into a shared object against the test runtime, and a test runs a case against a register and
 // memory state it chose and reads the state back.
 //
+// The cases are laid out as quomp lays out its output: all in one combined file, or one file per
+// function with the per-function include block, beside a function header naming them all.
+//
 // Link a test with bkw_instruction_runner; the generated code resolves the runtime's symbols
 // from the test program itself.
 #pragma once
@@ -15,11 +18,14 @@
 
 namespace bkw_test_runtime {
 
+enum class OutputMode { Combined, PerFunction };
+
 class TranslatedInstructions {
 public:
     // Every case's words are placed at `address` upwards. Throws std::runtime_error when the
     // generated text does not compile or load.
-    explicit TranslatedInstructions(const std::vector<std::vector<uint32_t>>& cases, uint32_t address = 0x00100000u);
+    explicit TranslatedInstructions(const std::vector<std::vector<uint32_t>>& cases, uint32_t address = 0x00100000u,
+                                    OutputMode mode = OutputMode::Combined);
     ~TranslatedInstructions();
     TranslatedInstructions(const TranslatedInstructions&) = delete;
     TranslatedInstructions& operator=(const TranslatedInstructions&) = delete;
