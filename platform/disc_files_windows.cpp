@@ -40,6 +40,32 @@ bool isLinkToFolder(const std::filesystem::path& path) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Deletes a link to a folder, never the folder: the link is opened as it stands and deleted
+// only when the open object is the reparse point itself. Wine opens the folder a link leads to
+// even when asked for the link (and would delete that folder), so there the link stays.
+bool removeFolderLink(const std::filesystem::path& path) {
+    const HANDLE link = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (link == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION opened{};
+    bool removed = false;
+    if (::GetFileInformationByHandle(link, &opened)) {
+        if (opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            FILE_DISPOSITION_INFO remove{TRUE};
+            removed = ::SetFileInformationByHandle(link, FileDispositionInfo, &remove, sizeof remove) != 0;
+        } else {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+        }
+    }
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(link);
+    ::SetLastError(error);
+    return removed;
+}
+
 } // namespace
 
 bool isRealDirectory(const std::filesystem::path& path) {
@@ -66,7 +92,7 @@ FolderOutcome makeRealFolder(const std::filesystem::path& path, int& errorNumber
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
     // A move replaces a link to a file but refuses one to a folder (a folder link or junction is
     // a folder entry): that link goes first, and only the link, never what it points at.
-    if (isLinkToFolder(to) && !::RemoveDirectoryW(to.c_str())) {
+    if (isLinkToFolder(to) && !removeFolderLink(to)) {
         error = systemErrorText(lastErrorNumber());
         return false;
     }
@@ -80,7 +106,7 @@ bool replaceFile(const std::filesystem::path& from, const std::filesystem::path&
 bool removeFile(const std::filesystem::path& path) {
     // A link to a folder is removed as a folder entry; what it points at stays.
     if (isLinkToFolder(path)) {
-        return ::RemoveDirectoryW(path.c_str()) != 0;
+        return removeFolderLink(path);
     }
     return ::DeleteFileW(path.c_str()) != 0;
 }
