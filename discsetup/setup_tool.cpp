@@ -128,8 +128,8 @@ std::string temporaryNameFor(const std::string& name, int attempt) {
 }
 
 // Extracts one file through its temporary file. Returns 0 or the exit code after its message.
-int extractFile(IsoImage* image, const DiscEntry& entry, GameFolder& game, const std::unordered_set<std::string_view>& discNames,
-                CopyProgress& progress, CopyBuffer& buffer) {
+int extractFile(IsoImage* image, const DiscEntry& entry, GameFolder& game,
+                const std::unordered_set<std::string_view>& discNames, CopyProgress& progress, CopyBuffer& buffer) {
     const fs::path target = game.root() / pathFromUtf8(entry.name);
     if (int code = game.makeFolders(entry.name, true, false); code != 0) {
         return code;
@@ -182,7 +182,8 @@ std::vector<bool> entriesToWrite(const DiscListing& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string_view name = entries[i].name;
         bool wins = lastWithName[name] == i;
-        for (size_t slash = name.find('/'); wins && slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+        for (size_t slash = name.find('/'); wins && slash != std::string_view::npos;
+             slash = name.find('/', slash + 1)) {
             const auto above = lastWithName.find(name.substr(0, slash));
             wins = above == lastWithName.end() || entries[above->second].isDirectory;
         }

@@ -429,23 +429,25 @@ TEST(SetupTool, AnImageWithAFileAndItsPartNameInEitherOrder) {
     const fs::path image = scratch / "disc.iso";
     makeImage(image, folder, {"-allow-lowercase", "-relaxed-filenames", "-allow-multidot", "-l"});
     const std::string original = readFile(image);
-    // Shortening a record's name takes the characters off its end.
+    // Shortening a record's name length takes characters off the end of its name.
     struct Case {
         const char* label;
-        const char* shortened;  // the record whose name loses its end
-        uint8_t length;
+        std::map<std::string, uint8_t> lengths;     // record as made -> its new name length
         std::map<std::string, std::string> result;  // name in the game folder -> source file
     };
     const std::vector<Case> cases = {
-        {"part first", "MOVIE.PSS.partX;1", 9, {{"MOVIE.PSS.part", "MOVIE.PSS.part"}, {"MOVIE.PSS", "MOVIE.PSS.partX"}}},
-        {"part last", "MOVIE.PSS.part;1", 9, {{"MOVIE.PSS", "MOVIE.PSS.part"}, {"MOVIE.PSS.part", "MOVIE.PSS.partX"}}},
+        {"part first",
+         {{"MOVIE.PSS.partX;1", 9}},
+         {{"MOVIE.PSS.part", "MOVIE.PSS.part"}, {"MOVIE.PSS", "MOVIE.PSS.partX"}}},
+        {"part last",
+         {{"MOVIE.PSS.part;1", 9}, {"MOVIE.PSS.partX;1", 14}},
+         {{"MOVIE.PSS", "MOVIE.PSS.part"}, {"MOVIE.PSS.part", "MOVIE.PSS.partX"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string bytes = original;
-        bytes[findRecord(bytes, c.shortened) + 32] = static_cast<char>(c.length);
-        if (std::string(c.shortened) == "MOVIE.PSS.part;1") {
-            bytes[findRecord(bytes, "MOVIE.PSS.partX;1") + 32] = 14;
+        for (const auto& [record, length] : c.lengths) {
+            bytes[findRecord(original, record) + 32] = static_cast<char>(length);
         }
         writeFile(image, bytes);
         const fs::path game = scratch / "game";

@@ -222,7 +222,8 @@ TEST(DiscFiles, CreatingAFileNeverTouchesWhatHoldsItsName) {
     write(taken, "earlier");
     fs::create_directory(scratch.path() / "folder");
     std::vector<fs::path> names = {taken, scratch.path() / "folder"};
-    if (makeLink(outside, scratch.path() / "link.bin") && makeLink(scratch.path() / "nowhere", scratch.path() / "dangling")) {
+    if (makeLink(outside, scratch.path() / "link.bin") &&
+        makeLink(scratch.path() / "nowhere", scratch.path() / "dangling")) {
         names.push_back(scratch.path() / "link.bin");
         names.push_back(scratch.path() / "dangling");
     }
@@ -253,7 +254,8 @@ TEST(DiscFiles, FoldersAreMadeWithoutFollowingLinks) {
     EXPECT_EQ(makeRealFolder(scratch.path() / "file.bin", error), FolderOutcome::Failed);
     EXPECT_NE(error, 0);
     EXPECT_EQ(makeRealFolder(scratch.path() / "absent" / "new", error), FolderOutcome::Failed);
-    if (makeLink(outside, scratch.path() / "folder-link") && makeLink(scratch.path() / "nowhere", scratch.path() / "dangling")) {
+    if (makeLink(outside, scratch.path() / "folder-link") &&
+        makeLink(scratch.path() / "nowhere", scratch.path() / "dangling")) {
         EXPECT_EQ(makeRealFolder(scratch.path() / "folder-link", error), FolderOutcome::Link);
         EXPECT_EQ(makeRealFolder(scratch.path() / "dangling", error), FolderOutcome::Link);
         EXPECT_FALSE(fs::exists(scratch.path() / "nowhere"));
