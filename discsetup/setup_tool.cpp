@@ -69,31 +69,36 @@ void reportProgress(CopyProgress& progress) {
     }
 }
 
-// Makes the folders of a relative name below the game folder one level at a time, so that a
-// link standing anywhere inside the game folder is found before anything is written through
-// it. Folders already made in this run are not looked at again.
+// The game folder, whose folders are made one level at a time so that a link standing anywhere
+// inside it is found before anything is written through it. Folders already made in this run
+// are not looked at again.
 class GameFolder {
 public:
     explicit GameFolder(fs::path root) : root_(std::move(root)) {}
 
     const fs::path& root() const { return root_; }
 
-    // Makes every level of `name`, or of its parent only. Returns 0 or the exit code after its
-    // message; a level that cannot be made for another reason than a link is reported only when
-    // `reportFailures` says so.
-    int makeFolders(std::string_view name, bool parentOnly, bool reportFailures) {
-        const size_t last = parentOnly ? name.rfind('/') : name.size();
-        if (last == std::string_view::npos) {
-            return 0;
-        }
+    // Makes the folder a relative name gives and every folder above it. Returns 0 or the exit
+    // code after its message.
+    int makeFolder(std::string_view name) { return makeLevels(name, name.size(), true); }
+
+    // Makes the folders above a file. A level that cannot be made is not reported (the file's
+    // own creation then fails), unless a link stands there.
+    int makeParents(std::string_view name) {
+        const size_t last = name.rfind('/');
+        return last == std::string_view::npos ? 0 : makeLevels(name, last, false);
+    }
+
+private:
+    int makeLevels(std::string_view name, size_t last, bool reportFailures) {
         for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
-            const std::string_view level = name.substr(0, std::min(end, last));
-            if (!ready_.count(std::string(level))) {
-                const fs::path path = root_ / pathFromUtf8(std::string(level));
+            const std::string level(name.substr(0, std::min(end, last)));
+            if (!ready_.count(level)) {
+                const fs::path path = root_ / pathFromUtf8(level);
                 int errorNumber = 0;
                 switch (makeRealFolder(path, errorNumber)) {
                 case FolderOutcome::Ready:
-                    ready_.emplace(level);
+                    ready_.insert(level);
                     break;
                 case FolderOutcome::Link:
                     return failWith(1, "Could not create " + pathToUtf8(path) +
@@ -111,7 +116,6 @@ public:
         }
     }
 
-private:
     fs::path root_;
     std::unordered_set<std::string> ready_;
 };
@@ -131,7 +135,7 @@ std::string temporaryNameFor(const std::string& name, int attempt) {
 int extractFile(IsoImage* image, const DiscEntry& entry, GameFolder& game,
                 const std::unordered_set<std::string_view>& discNames, CopyProgress& progress, CopyBuffer& buffer) {
     const fs::path target = game.root() / pathFromUtf8(entry.name);
-    if (int code = game.makeFolders(entry.name, true, false); code != 0) {
+    if (int code = game.makeParents(entry.name); code != 0) {
         return code;
     }
     fs::path part;
@@ -297,13 +301,11 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
     const DiscListing& entries = folderMode ? folderEntries : image.entries();
     // The readers only hand out clean names; this is the last line of defence before names from
     // the disc are joined to the game folder.
-    std::unordered_set<std::string_view> discNames;
     for (const DiscEntry& entry : entries) {
         if (!isSafeEntryName(entry.name)) {
             return failWith(folderMode ? 1 : 2, folderMode ? unreadableFolder : unreadableImage,
                             "the entry \"" + entry.name + "\" cannot be written inside the game folder");
         }
-        discNames.insert(entry.name);
     }
 
     CopyProgress progress;
@@ -345,13 +347,17 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
     // Inside the game folder nothing is followed: the player chose where it lies, but a link
     // inside it leads anywhere.
     GameFolder game(destination);
+    std::unordered_set<std::string_view> discNames;  // which no temporary file may take
+    for (const DiscEntry& entry : entries) {
+        discNames.insert(entry.name);
+    }
     const std::vector<bool> write = entriesToWrite(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         const DiscEntry& entry = entries[i];
         if (!write[i]) {
             continue;
         }
-        const int code = entry.isDirectory ? game.makeFolders(entry.name, false, true)
+        const int code = entry.isDirectory ? game.makeFolder(entry.name)
                                            : extractFile(imageSource, entry, game, discNames, progress, buffer);
         if (code != 0) {
             return code;
