@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace bkw {
@@ -68,21 +69,89 @@ void reportProgress(CopyProgress& progress) {
     }
 }
 
-fs::path partPathFor(const fs::path& target) {
-    fs::path part = target;
-    part += ".part";
-    return part;
+// The game folder, whose folders are made one level at a time so that a link standing anywhere
+// inside it is found before anything is written through it. Folders already made in this run
+// are not looked at again.
+class GameFolder {
+public:
+    explicit GameFolder(fs::path root) : root_(std::move(root)) {}
+
+    const fs::path& root() const { return root_; }
+
+    // Makes the folder a relative name gives and every folder above it. Returns 0 or the exit
+    // code after its message.
+    int makeFolder(std::string_view name) { return makeLevels(name, name.size(), true); }
+
+    // Makes the folders above a file. A level that cannot be made is not reported (the file's
+    // own creation then fails), unless a link stands there.
+    int makeParents(std::string_view name) {
+        const size_t last = name.rfind('/');
+        return last == std::string_view::npos ? 0 : makeLevels(name, last, false);
+    }
+
+private:
+    int makeLevels(std::string_view name, size_t last, bool reportFailures) {
+        for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
+            const std::string level(name.substr(0, std::min(end, last)));
+            if (!ready_.count(level)) {
+                const fs::path path = root_ / pathFromUtf8(level);
+                int errorNumber = 0;
+                switch (makeRealFolder(path, errorNumber)) {
+                case FolderOutcome::Ready:
+                    ready_.insert(level);
+                    break;
+                case FolderOutcome::Link:
+                    return failWith(1, "Could not create " + pathToUtf8(path) +
+                                           ": a link stands there, and links inside the game folder are not "
+                                           "followed\n");
+                case FolderOutcome::Failed:
+                    return reportFailures ? failWith(1, "Could not create " + pathToUtf8(path) + ": " +
+                                                            systemErrorText(errorNumber) + "\n")
+                                          : 0;
+                }
+            }
+            if (end >= last) {
+                return 0;
+            }
+        }
+    }
+
+    fs::path root_;
+    std::unordered_set<std::string> ready_;
+};
+
+// The temporary file of a disc file: its name with ";part" and, when that is taken, a number
+// appended. No name read from an image holds ";" (the version suffix is cut there), and a
+// candidate that a folder source lists is passed over, so it is never the name of a disc file;
+// the exclusive create passes over anything else that stands in the game folder (a temporary
+// file an interrupted run left behind, a link).
+constexpr int kTemporaryNameAttempts = 100;
+
+std::string temporaryNameFor(const std::string& name, int attempt) {
+    return name + ";part" + (attempt == 0 ? std::string() : std::to_string(attempt));
 }
 
 // Extracts one file through its temporary file. Returns 0 or the exit code after its message.
-int extractFile(IsoImage* image, const DiscEntry& entry, const fs::path& target, CopyProgress& progress,
-                CopyBuffer& buffer) {
-    std::error_code ignored;
-    fs::create_directories(target.parent_path(), ignored);
-    const fs::path part = partPathFor(target);
+int extractFile(IsoImage* image, const DiscEntry& entry, GameFolder& game,
+                const std::unordered_set<std::string_view>& discNames, CopyProgress& progress, CopyBuffer& buffer) {
+    const fs::path target = game.root() / pathFromUtf8(entry.name);
+    if (int code = game.makeParents(entry.name); code != 0) {
+        return code;
+    }
+    fs::path part;
     DiscOutputFile output;
-    if (!output.create(part)) {
-        return failWith(1, "Could not write " + pathToUtf8(target) + "\n");
+    for (int attempt = 0;; ++attempt) {
+        const std::string partName = temporaryNameFor(entry.name, attempt);
+        if (discNames.count(partName)) {
+            continue;
+        }
+        part = game.root() / pathFromUtf8(partName);
+        if (output.create(part)) {
+            break;
+        }
+        if (!output.nameTaken() || attempt + 1 >= kTemporaryNameAttempts) {
+            return failWith(1, "Could not write " + pathToUtf8(target) + "\n");
+        }
     }
     if (!copyDiscEntry(image, entry, output, progress, buffer)) {
         err("Copying " + entry.name + " failed (disc image truncated or disk full?)\n");
@@ -102,6 +171,29 @@ int extractFile(IsoImage* image, const DiscEntry& entry, const fs::path& target,
         return failWith(1, "Could not write " + pathToUtf8(target) + ": " + renameError + "\n");
     }
     return 0;
+}
+
+// Which entries are written: of entries with one name (a second version of a file, names that
+// differ only in what cleaning drops) the last in list order, alone, so that no name is written
+// twice; and an entry only while every folder above it is, in the end, a folder: the files of a
+// folder that a later file of its name replaces have nowhere to go.
+std::vector<bool> entriesToWrite(const DiscListing& entries) {
+    std::unordered_map<std::string_view, size_t> lastWithName;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        lastWithName[entries[i].name] = i;
+    }
+    std::vector<bool> write(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view name = entries[i].name;
+        bool wins = lastWithName[name] == i;
+        for (size_t slash = name.find('/'); wins && slash != std::string_view::npos;
+             slash = name.find('/', slash + 1)) {
+            const auto above = lastWithName.find(name.substr(0, slash));
+            wins = above == lastWithName.end() || entries[above->second].isDirectory;
+        }
+        write[i] = wins;
+    }
+    return write;
 }
 
 } // namespace
@@ -208,17 +300,11 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
     IsoImage* imageSource = folderMode ? nullptr : &image;
     const DiscListing& entries = folderMode ? folderEntries : image.entries();
     // The readers only hand out clean names; this is the last line of defence before names from
-    // the disc are joined to the game folder. Two records that clean to one name (a second
-    // version, a name with and without its dot) would silently overwrite each other.
-    std::unordered_set<std::string_view> names;
+    // the disc are joined to the game folder.
     for (const DiscEntry& entry : entries) {
         if (!isSafeEntryName(entry.name)) {
             return failWith(folderMode ? 1 : 2, folderMode ? unreadableFolder : unreadableImage,
                             "the entry \"" + entry.name + "\" cannot be written inside the game folder");
-        }
-        if (!names.insert(entry.name).second) {
-            return failWith(folderMode ? 1 : 2, folderMode ? unreadableFolder : unreadableImage,
-                            "the disc holds more than one entry named \"" + entry.name + "\"");
         }
     }
 
@@ -258,23 +344,30 @@ int setupMain(int argc, char** argv, std::string_view expectedDigest) {
         return failWith(1,
                         "Could not create " + pathToUtf8(destination) + ": " + errorCodeText(createError) + "\n");
     }
+    // Inside the game folder nothing is followed: the player chose where it lies, but a link
+    // inside it leads anywhere.
+    GameFolder game(destination);
+    std::unordered_set<std::string_view> discNames;  // which no temporary file may take
     for (const DiscEntry& entry : entries) {
-        const fs::path target = destination / pathFromUtf8(entry.name);
-        if (entry.isDirectory) {
-            fs::create_directories(target, createError);
-            if (createError) {
-                return failWith(1,
-                                "Could not create " + pathToUtf8(target) + ": " + errorCodeText(createError) + "\n");
-            }
+        discNames.insert(entry.name);
+    }
+    const std::vector<bool> write = entriesToWrite(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const DiscEntry& entry = entries[i];
+        if (!write[i]) {
             continue;
         }
-        if (int code = extractFile(imageSource, entry, target, progress, buffer); code != 0) {
+        const int code = entry.isDirectory ? game.makeFolder(entry.name)
+                                           : extractFile(imageSource, entry, game, discNames, progress, buffer);
+        if (code != 0) {
             return code;
         }
     }
-    std::error_code ignored;
-    fs::create_directories(destination / "mc0", ignored);
-    fs::create_directories(destination / "mc1", ignored);
+    // Unreported, like any failure here: a player may well have linked the cards elsewhere.
+    for (const char* card : {"mc0", "mc1"}) {
+        int ignored = 0;
+        makeRealFolder(destination / card, ignored);
+    }
     out("PROGRESS 100\n");
     out("Game files ready in " + pathToUtf8(destination) + "\n");
     return 0;

@@ -16,7 +16,19 @@ class DiscOutputFile;
 // True when the path itself (a final link not followed) is a directory.
 bool isRealDirectory(const std::filesystem::path& path);
 
-// Renames over an existing file. On failure the error text is filled.
+// What makeRealFolder found.
+enum class FolderOutcome {
+    Ready,   // the folder was made, or a real folder stood there already
+    Link,    // a link (or Windows junction) holds the name; it is neither followed nor touched
+    Failed,  // anything else: the error number says why
+};
+
+// Makes one folder whose parent exists, never following a link that holds its name, so that a
+// tree built one level at a time stays inside its root.
+FolderOutcome makeRealFolder(const std::filesystem::path& path, int& errorNumber);
+
+// Renames over an existing file. A link that holds the target's name is replaced, never
+// followed. On failure the error text is filled.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
 // Removes a file or a link (never what a link points at); false when nothing was removed.
@@ -52,7 +64,7 @@ private:
     uint64_t position_ = 0;
 };
 
-// A file opened for binary writing, truncated at open. Every write and the close are checked.
+// A new file opened for binary writing. Every write and the close are checked.
 class DiscOutputFile {
 public:
     DiscOutputFile() = default;
@@ -60,7 +72,11 @@ public:
     DiscOutputFile& operator=(const DiscOutputFile&) = delete;
     ~DiscOutputFile();
 
+    // Creates the file only when nothing holds its name, not even a link: nothing that stood
+    // there before is ever written through or truncated.
     bool create(const std::filesystem::path& path);
+    // The last create failed because the name was taken.
+    bool nameTaken() const;
     // Writes everything or fails; after a failure every further write fails too.
     bool write(const void* data, uint64_t count);
     // Closes the file; false when the close or any earlier write failed.

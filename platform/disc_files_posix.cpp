@@ -24,6 +24,21 @@ bool isRealDirectory(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+FolderOutcome makeRealFolder(const std::filesystem::path& path, int& errorNumber) {
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        return FolderOutcome::Ready;
+    }
+    errorNumber = errno;
+    struct stat info {};
+    if (errorNumber != EEXIST || ::lstat(path.c_str(), &info) != 0) {
+        return FolderOutcome::Failed;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return FolderOutcome::Link;
+    }
+    return S_ISDIR(info.st_mode) ? FolderOutcome::Ready : FolderOutcome::Failed;
+}
+
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
     if (::rename(from.c_str(), to.c_str()) == 0) {
         return true;
@@ -152,13 +167,17 @@ DiscOutputFile::~DiscOutputFile() {
 bool DiscOutputFile::create(const std::filesystem::path& path) {
     error_ = 0;
     do {
-        handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (handle_ < 0 && errno == EINTR);
     if (handle_ < 0) {
         error_ = errno;
         return false;
     }
     return true;
+}
+
+bool DiscOutputFile::nameTaken() const {
+    return error_ == EEXIST;
 }
 
 bool DiscOutputFile::write(const void* data, uint64_t count) {

@@ -34,6 +34,38 @@ uint64_t readPieceAt(HANDLE file, uint64_t offset, char* bytes, uint64_t count) 
     return got;
 }
 
+bool isLinkToFolder(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Deletes a link to a folder, never the folder: the link is opened as it stands and deleted
+// only when the open object is the reparse point itself. Wine opens the folder a link leads to
+// even when asked for the link (and would delete that folder), so there the link stays.
+bool removeFolderLink(const std::filesystem::path& path) {
+    const HANDLE link = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (link == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION opened{};
+    bool removed = false;
+    if (::GetFileInformationByHandle(link, &opened)) {
+        if (opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            FILE_DISPOSITION_INFO remove{TRUE};
+            removed = ::SetFileInformationByHandle(link, FileDispositionInfo, &remove, sizeof remove) != 0;
+        } else {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+        }
+    }
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(link);
+    ::SetLastError(error);
+    return removed;
+}
+
 } // namespace
 
 bool isRealDirectory(const std::filesystem::path& path) {
@@ -42,7 +74,28 @@ bool isRealDirectory(const std::filesystem::path& path) {
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+FolderOutcome makeRealFolder(const std::filesystem::path& path, int& errorNumber) {
+    if (::CreateDirectoryW(path.c_str(), nullptr)) {
+        return FolderOutcome::Ready;
+    }
+    errorNumber = lastErrorNumber();
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (errorNumber != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES) {
+        return FolderOutcome::Failed;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return FolderOutcome::Link;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderOutcome::Ready : FolderOutcome::Failed;
+}
+
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
+    // A move replaces a link to a file but refuses one to a folder (a folder link or junction is
+    // a folder entry): that link goes first, and only the link, never what it points at.
+    if (isLinkToFolder(to) && !removeFolderLink(to)) {
+        error = systemErrorText(lastErrorNumber());
+        return false;
+    }
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         return true;
     }
@@ -52,10 +105,8 @@ bool replaceFile(const std::filesystem::path& from, const std::filesystem::path&
 
 bool removeFile(const std::filesystem::path& path) {
     // A link to a folder is removed as a folder entry; what it points at stays.
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return ::RemoveDirectoryW(path.c_str()) != 0;
+    if (isLinkToFolder(path)) {
+        return removeFolderLink(path);
     }
     return ::DeleteFileW(path.c_str()) != 0;
 }
@@ -130,8 +181,9 @@ DiscOutputFile::~DiscOutputFile() {
 
 bool DiscOutputFile::create(const std::filesystem::path& path) {
     error_ = 0;
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A reparse point is taken as it stands, so a link holding the name counts as taken.
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error_ = lastErrorNumber();
         handle_ = kNoHandle;
@@ -139,6 +191,10 @@ bool DiscOutputFile::create(const std::filesystem::path& path) {
     }
     handle_ = stored(file);
     return true;
+}
+
+bool DiscOutputFile::nameTaken() const {
+    return error_ == ERROR_FILE_EXISTS || error_ == ERROR_ALREADY_EXISTS;
 }
 
 bool DiscOutputFile::write(const void* data, uint64_t count) {

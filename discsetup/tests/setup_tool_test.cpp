@@ -1,10 +1,15 @@
 #include "setup_tool.h"
 
+#include "disc_folder.h"
+
 #include "disc_test_support.h"
+
+#include <cstring>
 
 namespace {
 
 using namespace disctest;
+using bkw::DiscListing;
 
 const std::string kUsage =
     "usage: bkw_setup <disc.iso | disc folder> <game folder>\n"
@@ -43,6 +48,18 @@ std::vector<std::string> lines(const std::string& text) {
         result.push_back(line);
     }
     return result;
+}
+
+// The tool's listing of a disc, in the order it extracts.
+DiscListing listingOf(const fs::path& source) {
+    DiscListing listing;
+    if (fs::is_directory(source)) {
+        EXPECT_TRUE(bkw::scanDiscFolder(source, listing));
+        return listing;
+    }
+    bkw::IsoImage image;
+    EXPECT_TRUE(image.openIsoImage(source));
+    return image.entries();
 }
 
 std::map<std::string, std::string> withoutMemoryCards(std::map<std::string, std::string> tree) {
@@ -219,15 +236,50 @@ TEST(SetupTool, DiscsWithFilesItCannotCopyFaithfullyAreRefused) {
     EXPECT_FALSE(fs::exists(disc.scratch / "game"));
 }
 
-TEST(SetupTool, TwoEntriesWithOneNameAreRefused) {
-    SampleDisc disc;
-    std::string bytes = readFile(disc.image);
-    // "SYSTEM.CNF;1" becomes "SLES_912.07.", which cleans to the executable's name.
-    bytes.replace(findRecord(bytes, "SYSTEM.CNF;1") + 33, 12, "SLES_912.07.");
-    writeFile(disc.image, bytes);
-    RunResult result = runSetup(disc.digest, {disc.image.string(), (disc.scratch / "game").string()});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, notAnImage(disc.image) + "Reason: the disc holds more than one entry named \"SLES_912.07\".\n");
+// Records that clean to one name: the last in list order alone is written, and the executable
+// checked is the last one named exactly so. Where the earlier record is a file, its extent is
+// made to run far past the end of the image: neither a hash nor a copy of it could succeed.
+TEST(SetupTool, OfEntriesWithOneNameTheLastIsWrittenAlone) {
+    struct Case {
+        const char* label;
+        const char* renamed;            // the new name of SYSTEM.CNF's record (it fits in the record)
+        const char* result;             // where SYSTEM.CNF's contents end up
+        const char* earlierFile;        // the earlier record of that name, when it is a file
+        std::vector<std::string> gone;  // what the later record leaves out
+    };
+    const std::vector<Case> cases = {
+        {"second version", "SLES_912.07;2", "SLES_912.07", "SLES_912.07;1", {"SYSTEM.CNF"}},
+        {"trailing dot", "SLES_912.07.", "SLES_912.07", "SLES_912.07;1", {"SYSTEM.CNF"}},
+        // A file after a folder of its name: the folder and what it holds have nowhere to go.
+        {"file over folder", "DATA;1", "DATA", nullptr, {"SYSTEM.CNF", "DATA/EMPTY.DAT", "DATA/SUB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SampleDisc disc;
+        std::string bytes = readFile(disc.image);
+        const size_t record = findRecord(bytes, "SYSTEM.CNF;1");
+        bytes.replace(record + 33, std::strlen(c.renamed), c.renamed);
+        bytes[record + 32] = static_cast<char>(std::strlen(c.renamed));
+        if (c.earlierFile) {
+            bytes.replace(findRecord(bytes, c.earlierFile) + 10, 4, "\xf0\xff\xff\x0f");
+        }
+        writeFile(disc.image, bytes);
+        const fs::path game = disc.scratch / "game";
+        const std::string winner = sha1sumOf(disc.folder / "SYSTEM.CNF");
+        const std::string digest = c.result == std::string("SLES_912.07") ? winner : disc.digest;
+        RunResult result = runSetup(digest, {disc.image.string(), game.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(sha1sumOf(game / c.result), winner);
+        for (const std::string& name : c.gone) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(game / name))) << name;
+        }
+        EXPECT_TRUE(fs::is_directory(game / "mc0"));
+        // Nothing beside the disc's names: no second copy, no temporary file.
+        for (const auto& item : fs::directory_iterator(game)) {
+            const std::string name = item.path().filename().string();
+            EXPECT_TRUE(name == "mc0" || name == "mc1" || fs::exists(disc.folder / name)) << name;
+        }
+    }
 }
 
 TEST(SetupTool, UnreadableExecutable) {
@@ -301,20 +353,184 @@ TEST(SetupTool, TruncatedImageFailsOnTheCutFileAndKeepsTheOthers) {
     EXPECT_GE(kept, 1u);
 }
 
-// Writes go to a full device: the failure is noticed, the temporary file (here the link to the
-// device) is removed and the target never appears.
+// Writes stop at a file-size limit, as on a full disk: the failure is noticed, the temporary
+// file is removed and the target never appears.
 TEST(SetupTool, FailedWritesRemoveTheTemporaryFile) {
     SampleDisc disc;
-    for (const char* name : {"SYSTEM.CNF", "DATA/SUB/LEVEL.BIN"}) {
+    for (const fs::path& source : {disc.image, disc.folder}) {
         const fs::path game = disc.scratch / "game";
         fs::remove_all(game);
-        fs::create_directories((game / name).parent_path());
-        fs::create_symlink("/dev/full", game / (std::string(name) + ".part"));
-        RunResult result = runSetup(disc.digest, {disc.image.string(), game.string()});
-        EXPECT_EQ(result.exitCode, 1) << name;
-        EXPECT_EQ(result.err, "Copying " + std::string(name) + " failed (disc image truncated or disk full?)\n");
-        EXPECT_FALSE(fs::exists(fs::symlink_status(game / (std::string(name) + ".part"))));
-        EXPECT_FALSE(fs::exists(game / name));
+        // 1 MiB: the executable fits, the large file does not. The limit's signal is ignored, so
+        // the write fails with an error instead of ending the tool.
+        RunResult result = run({"sh", "-c", "trap '' XFSZ; ulimit -f 2048; exec \"$0\" \"$@\"", BKW_SETUP_WITH_DIGEST,
+                                disc.digest, source.string(), game.string()});
+        EXPECT_EQ(result.exitCode, 1) << source;
+        EXPECT_EQ(result.err, "Copying DATA/SUB/LEVEL.BIN failed (disc image truncated or disk full?)\n");
+        EXPECT_TRUE(fs::is_empty(game / "DATA/SUB"));
+    }
+}
+
+// Names that a temporary file could take stand on the disc: a file named as another with
+// ".part" or ";part" appended, created in either order so that the listing holds both orders,
+// and a folder of such a name. Every file arrives whole.
+TEST(SetupTool, TemporaryFilesNeverTakeTheNameOfADiscFile) {
+    ScratchFolder scratch;
+    const fs::path folder = scratch / "disc";
+    writeFile(folder / "SLES_912.07", randomBytes(5000, 1));
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "F" + std::to_string(i);
+        for (const std::string& each : i % 2 ? std::vector<std::string>{name, name + ".part"}
+                                              : std::vector<std::string>{name + ".part", name}) {
+            writeFile(folder / each, randomBytes(3000 + i, 100 + i) + each);
+        }
+    }
+    writeFile(folder / "H.part/INSIDE", "inside");
+    writeFile(folder / "H", "beside");
+    // No name on an image holds ";" (it would be cut there); a folder's names may.
+    const fs::path image = scratch / "disc.iso";
+    makeImage(image, folder, {"-allow-lowercase", "-relaxed-filenames", "-allow-multidot", "-l"});
+    const std::map<std::string, std::string> imageTree = treeOf(folder);
+    for (const char* name : {"G", "G;part", "G;part1", "G;part;part", "I;part/INSIDE", "I"}) {
+        writeFile(folder / name, randomBytes(100, 7) + name);
+    }
+
+    DiscListing listing;
+    ASSERT_TRUE(bkw::scanDiscFolder(folder, listing));
+    std::map<std::string, size_t> position;
+    for (size_t i = 0; i < listing.size(); ++i) {
+        position[listing[i].name] = i;
+    }
+    int partFirst = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "F" + std::to_string(i);
+        partFirst += position[name + ".part"] < position[name];
+    }
+    ASSERT_GT(partFirst, 0) << "the listing holds no file after its \".part\" name";
+    ASSERT_LT(partFirst, 20) << "the listing holds no file before its \".part\" name";
+
+    for (const auto& [source, tree] : {std::pair{folder, treeOf(folder)}, std::pair{image, imageTree}}) {
+        SCOPED_TRACE(source);
+        const fs::path game = scratch / "game";
+        fs::remove_all(game);
+        RunResult result = runSetup(sha1sumOf(folder / "SLES_912.07"), {source.string(), game.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(withoutMemoryCards(treeOf(game)) == tree);
+    }
+}
+
+// An image whose records stand in the order that caught the temporary file: a file's ".part"
+// name before the file, and the other way round.
+TEST(SetupTool, AnImageWithAFileAndItsPartNameInEitherOrder) {
+    ScratchFolder scratch;
+    const fs::path folder = scratch / "disc";
+    writeFile(folder / "SLES_912.07", randomBytes(5000, 1));
+    writeFile(folder / "MOVIE.PSS.part", randomBytes(70000, 2));
+    writeFile(folder / "MOVIE.PSS.partX", randomBytes(90000, 3));
+    const fs::path image = scratch / "disc.iso";
+    makeImage(image, folder, {"-allow-lowercase", "-relaxed-filenames", "-allow-multidot", "-l"});
+    const std::string original = readFile(image);
+    // Shortening a record's name length takes characters off the end of its name.
+    struct Case {
+        const char* label;
+        std::map<std::string, uint8_t> lengths;     // record as made -> its new name length
+        std::map<std::string, std::string> result;  // name in the game folder -> source file
+    };
+    const std::vector<Case> cases = {
+        {"part first",
+         {{"MOVIE.PSS.partX;1", 9}},
+         {{"MOVIE.PSS.part", "MOVIE.PSS.part"}, {"MOVIE.PSS", "MOVIE.PSS.partX"}}},
+        {"part last",
+         {{"MOVIE.PSS.part;1", 9}, {"MOVIE.PSS.partX;1", 14}},
+         {{"MOVIE.PSS", "MOVIE.PSS.part"}, {"MOVIE.PSS.part", "MOVIE.PSS.partX"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string bytes = original;
+        for (const auto& [record, length] : c.lengths) {
+            bytes[findRecord(original, record) + 32] = static_cast<char>(length);
+        }
+        writeFile(image, bytes);
+        const fs::path game = scratch / "game";
+        fs::remove_all(game);
+        RunResult result = runSetup(sha1sumOf(folder / "SLES_912.07"), {image.string(), game.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        for (const auto& [name, from] : c.result) {
+            EXPECT_EQ(sha1sumOf(game / name), sha1sumOf(folder / from)) << name;
+        }
+        EXPECT_EQ(withoutMemoryCards(treeOf(game)).size(), 3u);
+    }
+}
+
+// Links standing in the game folder, to places outside it: none is followed. A link where the
+// disc has a folder stops the run before anything goes through it; a link where the disc has a
+// file, or where a temporary file would go, is replaced or passed over.
+TEST(SetupTool, LinksInTheGameFolderAreNeverFollowed) {
+    SampleDisc disc;
+    const fs::path outside = disc.scratch / "outside";
+    writeFile(outside / "KEEP.TXT", "outside file");
+    fs::create_directories(outside / "FOLDER");
+    const std::map<std::string, std::string> outsideBefore = treeOf(outside);
+    const fs::path game = disc.scratch / "game";
+
+    struct Link {
+        std::string at;  // relative to the game folder
+        fs::path to;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Link> links;
+        std::string refusedFolder;  // empty: the run succeeds
+    };
+    const std::vector<Case> cases = {
+        {"folder link at a disc folder", {{"DATA", outside / "FOLDER"}}, "DATA"},
+        {"folder link deeper down", {{"DATA/SUB", outside / "FOLDER"}}, "DATA/SUB"},
+        {"file link at a disc folder", {{"DATA", outside / "KEEP.TXT"}}, "DATA"},
+        {"links at disc files and their temporary names",
+         {{"SYSTEM.CNF", outside / "KEEP.TXT"},
+          {"SYSTEM.CNF.part", outside / "KEEP.TXT"},
+          {"SYSTEM.CNF;part", outside / "KEEP.TXT"},
+          {"SLES_912.07", outside / "FOLDER"},
+          {"SLES_912.07;part", outside / "FOLDER"},
+          {"DATA/EMPTY.DAT", outside / "NOWHERE"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(game);
+        fs::create_directories(game);
+        for (const Link& link : c.links) {
+            fs::create_directories((game / link.at).parent_path());
+            fs::create_symlink(link.to, game / link.at);
+        }
+        for (const fs::path& source : {disc.image, disc.folder}) {
+            RunResult result = runSetup(disc.digest, {source.string(), game.string()});
+            if (c.refusedFolder.empty()) {
+                ASSERT_EQ(result.exitCode, 0) << result.err;
+                for (const auto& item : fs::recursive_directory_iterator(disc.folder)) {
+                    const fs::path name = item.path().lexically_relative(disc.folder);
+                    EXPECT_EQ(fs::symlink_status(game / name).type(), fs::symlink_status(item.path()).type())
+                        << name;
+                    if (item.is_regular_file()) {
+                        EXPECT_EQ(sha1sumOf(game / name), sha1sumOf(item.path())) << name;
+                    }
+                }
+            } else {
+                EXPECT_EQ(result.exitCode, 1);
+                EXPECT_EQ(result.err, "Could not create " + (game / c.refusedFolder).string() +
+                                          ": a link stands there, and links inside the game folder are not "
+                                          "followed\n");
+                // What came before the refused folder in list order stays.
+                for (const bkw::DiscEntry& entry : listingOf(source)) {
+                    if (entry.name == c.refusedFolder) {
+                        break;
+                    }
+                    if (!entry.isDirectory) {
+                        EXPECT_EQ(sha1sumOf(game / entry.name), sha1sumOf(disc.folder / entry.name)) << entry.name;
+                    }
+                }
+            }
+            EXPECT_TRUE(treeOf(outside) == outsideBefore);
+        }
     }
 }
 
@@ -339,11 +555,13 @@ TEST(SetupTool, FoldersAndFilesThatCannotBeCreated) {
     EXPECT_EQ(rename.exitCode, 1);
     EXPECT_EQ(rename.err.rfind("Could not write " + (game / "SYSTEM.CNF").string() + ": ", 0), 0u) << rename.err;
 
+    // The temporary file's name is longer than a name may be.
     fs::remove_all(game);
-    fs::create_directories(game / "SYSTEM.CNF.part");  // the temporary file cannot be opened
-    RunResult open = runSetup(disc.digest, {disc.image.string(), game.string()});
+    const std::string longName(252, 'L');
+    writeFile(disc.folder / longName, "x");
+    RunResult open = runSetup(disc.digest, {disc.folder.string(), game.string()});
     EXPECT_EQ(open.exitCode, 1);
-    EXPECT_EQ(open.err, "Could not write " + (game / "SYSTEM.CNF").string() + "\n");
+    EXPECT_EQ(open.err, "Could not write " + (game / longName).string() + "\n");
 }
 
 // Names are bytes as the disc holds them; one that is not UTF-8 is written as it stands.

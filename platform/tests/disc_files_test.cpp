@@ -1,12 +1,17 @@
 // The disc-setup tool's file services on the platform at hand (the Windows build runs this under
 // Wine): names outside ASCII survive the round trip through the system, positional and
 // sequential reads keep apart, copies stop at the end of the input, replacing and removing
-// files, and the system's error texts.
+// files, new files and folders that never follow a link, and the system's error texts.
 #include "disc_files.h"
 #include "error_text.h"
 #include "path_text.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -51,6 +56,17 @@ void write(const fs::path& path, const std::string& bytes) {
     ASSERT_TRUE(out.create(path)) << pathToUtf8(path);
     ASSERT_TRUE(out.write(bytes.data(), bytes.size()));
     ASSERT_TRUE(out.close());
+}
+
+// A link to `to` (a folder link where `to` is a folder); false where the system allows none.
+bool makeLink(const fs::path& to, const fs::path& at) {
+    std::error_code error;
+    if (fs::is_directory(to)) {
+        fs::create_directory_symlink(to, at, error);
+    } else {
+        fs::create_symlink(to, at, error);
+    }
+    return !error;
 }
 
 std::string pattern(size_t count) {
@@ -196,13 +212,100 @@ TEST(DiscFiles, FailuresCarryTheSystemsErrorText) {
     EXPECT_FALSE(errorCodeText(error).empty());
 }
 
+// Nothing that holds the name already is written through or truncated: a file, a folder, a link
+// to a file outside, a link that leads nowhere.
+TEST(DiscFiles, CreatingAFileNeverTouchesWhatHoldsItsName) {
+    Scratch scratch("create");
+    const fs::path outside = scratch.path() / "outside.txt";
+    write(outside, "outside");
+    const fs::path taken = scratch.path() / "taken.bin";
+    write(taken, "earlier");
+    fs::create_directory(scratch.path() / "folder");
+    std::vector<fs::path> names = {taken, scratch.path() / "folder"};
+    if (makeLink(outside, scratch.path() / "link.bin") &&
+        makeLink(scratch.path() / "nowhere", scratch.path() / "dangling")) {
+        names.push_back(scratch.path() / "link.bin");
+        names.push_back(scratch.path() / "dangling");
+    }
+    for (const fs::path& name : names) {
+        SCOPED_TRACE(pathToUtf8(name));
+        DiscOutputFile out;
+        EXPECT_FALSE(out.create(name));
+        EXPECT_TRUE(out.nameTaken());
+    }
+    EXPECT_EQ(contents(taken), "earlier");
+    EXPECT_EQ(contents(outside), "outside");
+    EXPECT_FALSE(fs::exists(scratch.path() / "nowhere"));
+
+    DiscOutputFile elsewhere;
+    EXPECT_FALSE(elsewhere.create(scratch.path() / "no such folder" / "file.bin"));
+    EXPECT_FALSE(elsewhere.nameTaken());
+}
+
+TEST(DiscFiles, FoldersAreMadeWithoutFollowingLinks) {
+    Scratch scratch("folders");
+    const fs::path outside = scratch.path() / "outside";
+    fs::create_directory(outside);
+    write(scratch.path() / "file.bin", "x");
+    int error = 0;
+    EXPECT_EQ(makeRealFolder(scratch.path() / "new", error), FolderOutcome::Ready);
+    EXPECT_TRUE(isRealDirectory(scratch.path() / "new"));
+    EXPECT_EQ(makeRealFolder(scratch.path() / "new", error), FolderOutcome::Ready);
+    EXPECT_EQ(makeRealFolder(scratch.path() / "file.bin", error), FolderOutcome::Failed);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(makeRealFolder(scratch.path() / "absent" / "new", error), FolderOutcome::Failed);
+    if (makeLink(outside, scratch.path() / "folder-link") &&
+        makeLink(scratch.path() / "nowhere", scratch.path() / "dangling")) {
+        EXPECT_EQ(makeRealFolder(scratch.path() / "folder-link", error), FolderOutcome::Link);
+        EXPECT_EQ(makeRealFolder(scratch.path() / "dangling", error), FolderOutcome::Link);
+        EXPECT_FALSE(fs::exists(scratch.path() / "nowhere"));
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// A link that holds the target's name is replaced by the file; what it pointed at stays.
+TEST(DiscFiles, ReplacingALinkReplacesOnlyTheLink) {
+    Scratch scratch("links");
+    const fs::path outsideFile = scratch.path() / "outside.txt";
+    const fs::path outsideFolder = scratch.path() / "outside";
+    write(outsideFile, "outside");
+    fs::create_directory(outsideFolder);
+    for (const fs::path& to : {outsideFile, outsideFolder, scratch.path() / "nowhere"}) {
+        SCOPED_TRACE(pathToUtf8(to));
+        const fs::path target = scratch.path() / "target.bin", part = scratch.path() / "target.bin;part";
+        if (!makeLink(to, target)) {
+            GTEST_SKIP() << "no links here";
+        }
+        write(part, "new");
+        std::string error;
+        ASSERT_TRUE(replaceFile(part, target, error)) << error;
+        EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular);
+        EXPECT_EQ(contents(target), "new");
+        ASSERT_TRUE(removeFile(target));
+    }
+    EXPECT_EQ(contents(outsideFile), "outside");
+    EXPECT_TRUE(fs::is_empty(outsideFolder));
+    EXPECT_FALSE(fs::exists(scratch.path() / "nowhere"));
+}
+
 #ifndef _WIN32
-TEST(DiscFiles, AFullDiskFailsTheWriteOrTheClose) {
+// A file-size limit fails writes as a full disk does (its signal ignored, the write reports it).
+TEST(DiscFiles, AFailedWriteIsNoticed) {
+    Scratch scratch("full");
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit before = limit;
+    limit.rlim_cur = 1 << 15;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     DiscOutputFile out;
-    ASSERT_TRUE(out.create("/dev/full"));
+    ASSERT_TRUE(out.create(scratch.path() / "large.bin"));
     const std::string bytes = pattern(1 << 16);
     const bool written = out.write(bytes.data(), bytes.size());
-    EXPECT_FALSE(written && out.close());
-    EXPECT_EQ(out.errorNumber(), ENOSPC);
+    const bool closed = out.close();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(out.errorNumber(), EFBIG);
 }
 #endif
