@@ -4,6 +4,7 @@
 // the file holds.
 #include "code_scan.h"
 
+#include "diagnostics.h"
 #include "elf_parser.h"
 #include "lui_pairs.h"
 #include "scan_words.h"
@@ -241,12 +242,13 @@ bool resolvePointerLoad(const SectionList& sections, uint32_t word, uint32_t upp
     return destination != 0;
 }
 
-std::vector<Function> scanCodeForFunctions(const SectionList& sections, uint32_t entryPoint) {
+std::vector<Function> scanCodeForFunctions(const SectionList& sections, uint32_t entryPoint,
+                                           std::vector<CutWindow>* cut) {
     FoundSet found;
     found.reserve(4096);
     if (codeSectionOf(sections, entryPoint)) found.insert(entryPoint);
     addJalTargets(sections, found);
-    scanLuiPairs(sections, found);
+    scanLuiPairs(sections, found, cut);
     scanDataPointerTables(sections, found);
     scanBackToBackReturns(sections, found);
 
@@ -259,7 +261,14 @@ std::vector<Function> scanCodeForFunctions(const SectionList& sections, uint32_t
 }
 
 void ElfParser::scanCodeForFunctions(std::vector<Function>& list) const {
-    std::vector<Function> found = quomp::scanCodeForFunctions(sections, getEntryPoint());
+    std::vector<CutWindow> cut;
+    std::vector<Function> found = quomp::scanCodeForFunctions(sections, getEntryPoint(), &cut);
+    if (diagnostics) {
+        for (const CutWindow& window : cut)
+            diagnostics->warning("scan", fmt::format("Address walks between {:#x} and {:#x} in {} stopped at their "
+                                                     "limit; functions whose addresses are built there may be missed.",
+                                                     window.start, window.end, window.section));
+    }
     list.insert(list.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 

@@ -8,6 +8,7 @@
 #include "function.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quomp {
@@ -49,8 +50,15 @@ bool isLikelyFunctionStart(const std::vector<Section>& sections, uint32_t addres
 bool resolvePointerLoad(const std::vector<Section>& sections, uint32_t word, uint32_t upper, uint32_t mask,
                         uint32_t& loaded, uint32_t& destination);
 
+// A stretch of code between two known starts whose address walks stopped at their budget.
+struct CutWindow {
+    std::string section;
+    uint32_t start = 0, end = 0; // addresses, end exclusive
+};
+
 // One function per accepted start, ascending, named "sub_%08X", end 0 (ends are worked out when
-// the function list is merged).
-std::vector<Function> scanCodeForFunctions(const std::vector<Section>& sections, uint32_t entryPoint);
+// the function list is merged). Windows whose walks stopped early are added to `cut`.
+std::vector<Function> scanCodeForFunctions(const std::vector<Section>& sections, uint32_t entryPoint,
+                                           std::vector<CutWindow>* cut = nullptr);
 
 } // namespace quomp

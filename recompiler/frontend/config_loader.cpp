@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 #include "number_text.h"
+#include "toml_nesting.h"
 #include "utf8_text.h"
 
 #include <toml.hpp>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +20,9 @@
 namespace quomp {
 
 namespace {
+
+// Far above any real configuration, far below what toml11's recursion can take.
+constexpr size_t kNestingLimit = 64;
 
 // Only the part of the toml11 interface that its 3.x and 4.x releases share is used here.
 
@@ -169,13 +174,19 @@ toml::value parseFile(const std::string& path) {
     }
     if (!std::filesystem::is_regular_file(status)) throw std::runtime_error("'" + path + "' is not a regular file");
     // TOML files are UTF-8 text. toml11 3.7 itself reads outside its buffer when it reports bad
-    // UTF-8 inside a literal string, so the whole file is checked before it sees any of it.
+    // UTF-8 inside a literal string, and it parses nested values recursively, so the whole file
+    // is checked for both before it sees any of it.
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open '" + path + "'");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (const size_t bad = invalidUtf8Offset(text); bad != std::string::npos)
         throw std::runtime_error("'" + path + "' is not UTF-8 text (byte " + std::to_string(bad) + ")");
-    return toml::parse(path);
+    if (const size_t deep = tooDeepNestingOffset(text, kNestingLimit); deep != std::string::npos)
+        throw std::runtime_error("'" + path + "' nests arrays and tables deeper than " +
+                                 std::to_string(kNestingLimit) + " levels (byte " + std::to_string(deep) + ")");
+    // The text screened is the text parsed.
+    std::istringstream stream(text);
+    return toml::parse(stream, path);
 }
 
 RecompilerConfig readConfig(const std::string& path, Diagnostics* diagnostics) {

@@ -1,11 +1,14 @@
 // The guest ELF reader. The file is outside input: the image decodes the headers and tables of
 // either class and byte order, and every byte range handed out (section bytes, segment bytes,
-// names, table entries) is checked against the file image first, so a damaged file yields
-// fewer sections, symbols or relocations, never a read outside the image.
+// names, table entries) is checked against the file image first. A section or segment whose
+// bytes lie outside the file fails the parse; damaged names and tables yield fewer symbols or
+// relocations; nothing is ever read outside the image.
 #include "elf_parser.h"
 
 #include "diagnostics.h"
 #include "elf_image.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -33,7 +36,43 @@ bool isSymbolTable(const ElfSectionHeader& header) {
     return header.type == kShtSymtab || header.type == kShtDynsym;
 }
 
+std::string outsideTheFile(const std::string& what, uint64_t offset, uint64_t size, size_t fileSize) {
+    return fmt::format("{} at offset {:#x} with size {:#x} does not lie in the file ({:#x} bytes)", what, offset, size,
+                       fileSize);
+}
+
 } // namespace
+
+// A section or segment whose bytes are not all in the file marks a damaged file: read without
+// them, every function in it would fail to decode and the run would still look like a success.
+// Sections without bytes (no-bits ones, empty ones wherever they sit) and empty segments are
+// what real toolchains write and pass.
+bool ElfParser::checkFileRanges() {
+    bool fits = true;
+    const size_t fileSize = elf->bytes.size();
+    for (size_t i = 0; i < elf->sectionHeaders.size(); ++i) {
+        const ElfSectionHeader& header = elf->sectionHeaders[i];
+        if (header.type == kShtNobits || header.size == 0 || elf->range(header.offset, header.size)) continue;
+        fits = false;
+        if (diagnostics) {
+            const std::string name = sectionString(*elf, elf->header.sectionNameTable, header.name);
+            diagnostics->error("elf", outsideTheFile(fmt::format("Section {} ({})", i, name), header.offset,
+                                                     header.size, fileSize));
+        }
+    }
+    for (size_t i = 0; i < elf->segments.size(); ++i) {
+        const ElfSegmentHeader& header = elf->segments[i];
+        if (header.fileSize == 0 || elf->range(header.offset, header.fileSize)) continue;
+        fits = false;
+        if (diagnostics) {
+            const std::string name =
+                header.type == kPtLoad ? "LOAD" + std::to_string(i) : fmt::format("type {:#x}", header.type);
+            diagnostics->error("elf", outsideTheFile(fmt::format("Segment {} ({})", i, name), header.offset,
+                                                     header.fileSize, fileSize));
+        }
+    }
+    return fits;
+}
 
 ElfParser::ElfParser(std::string p) : path(std::move(p)), elf(std::make_unique<ElfImage>()) {}
 ElfParser::~ElfParser() = default;
@@ -51,6 +90,7 @@ bool ElfParser::parse() {
         if (diagnostics) diagnostics->error("elf", "Not a MIPS ELF file");
         return false;
     }
+    if (!checkFileRanges()) return false;
     parseSections();
     parseSymbols();
     parseRelocations();
@@ -70,7 +110,8 @@ void ElfParser::parseSections() {
         section.isData = (header.flags & kShfAlloc) && !(header.flags & kShfExecinstr);
         section.isBss = header.type == kShtNobits;
         section.isReadOnly = !(header.flags & kShfWrite);
-        // The stored size is what readers walk, so the bytes checked are exactly those.
+        // checkFileRanges has seen the bytes in the file; a size beyond 32 bits is kept to the
+        // stored size, which is what readers walk.
         if (section.size != 0 && header.type != kShtNobits) section.data = elf->range(header.offset, section.size);
         sections.push_back(std::move(section));
     }

@@ -41,6 +41,7 @@ public:
     void discoverFunctions();
 
 private:
+    bool checkFileRanges(); // records an error for each section or segment not wholly in the file
     void parseSections();
     void buildSectionsFromSegments(); // files without section headers
     void parseSymbols();

@@ -4,12 +4,12 @@
 
 #include "diagnostics.h"
 #include "elf_parser.h"
+#include "input_file.h"
 #include "number_text.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +19,9 @@ namespace quomp {
 namespace {
 
 constexpr uint64_t kTop = 0xFFFFFFFFull;
+
+// A map of a million functions takes some 50 MB; a larger file is no map.
+constexpr uint64_t kMapSizeLimit = uint64_t{256} << 20;
 
 uint32_t sectionEnd(const Section& section) {
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{section.address} + section.size, kTop));
@@ -35,20 +38,28 @@ struct MapLine {
     uint32_t end = 0;
 };
 
-bool readMapLine(const std::string& line, MapLine& out) {
+bool readMapLine(std::string_view line, MapLine& out) {
     const size_t first = line.find(',');
-    if (first == std::string::npos) return false;
+    if (first == std::string_view::npos) return false;
     const size_t second = line.find(',', first + 1);
-    if (second == std::string::npos) return false;
+    if (second == std::string_view::npos) return false;
     const size_t third = line.find(',', second + 1);
-    if (third == std::string::npos || third + 1 >= line.size()) return false;
-    const std::string_view text(line);
-    auto start = parseUnsigned32Lenient(text.substr(first + 1, second - first - 1));
-    auto end = parseUnsigned32Lenient(text.substr(second + 1, third - second - 1));
+    if (third == std::string_view::npos || third + 1 >= line.size()) return false;
+    auto start = parseUnsigned32Lenient(line.substr(first + 1, second - first - 1));
+    auto end = parseUnsigned32Lenient(line.substr(second + 1, third - second - 1));
     if (!start || !end) return false;
-    out.name = line.substr(0, first);
+    out.name = std::string(line.substr(0, first));
     out.start = *start;
     out.end = *end;
+    return true;
+}
+
+// The next line of `rest` (without its LF), which loses it; false when nothing is left.
+bool nextLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty()) return false;
+    const size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     return true;
 }
 
@@ -88,22 +99,21 @@ bool ElfParser::loadGhidraFunctionMap(const std::string& mapPath) {
     if (mapPath.empty()) return false;
     ghidraMapLoaded = false;
     ghidraStarts.clear();
-    // A folder opens like a file here but never reads: it counts as a map that cannot be opened.
-    std::error_code error;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(mapPath, error)) in.open(mapPath);
-    if (!in.is_open()) {
+    // Only a regular file of a sane size is a map: a folder, a FIFO or a device (which could
+    // block the open, or never end) is one that cannot be opened.
+    std::string text;
+    if (bkw::readRegularFile(mapPath, kMapSizeLimit, text) != bkw::InputFileStatus::Read) {
         if (diagnostics) diagnostics->warning("ghidra-map", "Could not open Ghidra function map: " + mapPath);
         return false;
     }
-    std::string line;
-    if (!std::getline(in, line)) return false; // the header, whatever it holds
+    std::string_view rest = text, line;
+    if (!nextLine(rest, line)) return false; // the header, whatever it holds
 
     uint64_t loaded = 0, nonExecutable = 0, invalidRange = 0;
     std::unordered_set<uint32_t> starts;
     std::vector<Function> mapped;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (nextLine(rest, line)) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         MapLine entry;
         if (line.empty() || !readMapLine(line, entry)) continue;
         const Section* section = findSection(entry.start);

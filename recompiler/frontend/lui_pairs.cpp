@@ -24,6 +24,12 @@ namespace {
 using FoundSet = std::unordered_set<uint32_t>;
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
+// The states the walks of one window may visit: per word of the window and a floor for small
+// windows. Of the real programs measured (Debian's mipsel libc and libm, Lua, SQLite built for
+// the R5900) one window of SQLite needs 30 per word and every other window 7 or fewer.
+constexpr size_t kWorkPerWord = 256;
+constexpr size_t kWorkFloor = 4096;
+
 struct WorkItemSet {
     std::unordered_set<uint64_t> seen;
     bool insert(WorkItem item) { return seen.insert(uint64_t{item.offset} << 32 | item.mask).second; }
@@ -36,7 +42,9 @@ uint32_t afterDelaySlot(const Section& s, uint32_t offset, uint32_t mask) {
 
 // Whether a value held in the registers of `mask` is used as a code pointer (stored, called
 // through, passed as an argument or jumped through) before it dies.
-bool escapesAsPointer(const Section& s, uint32_t start, uint32_t mask, Window window) {
+// Each state visited takes one unit from `work`; with none left the walk stops and answers
+// false, and `work` stays 0.
+bool escapesAsPointer(const Section& s, uint32_t start, uint32_t mask, Window window, size_t& work) {
     std::vector<WorkItem> stack;
     if (mask != 0 && window.inside(start)) stack.push_back({start, mask});
     WorkItemSet visited;
@@ -47,6 +55,8 @@ bool escapesAsPointer(const Section& s, uint32_t start, uint32_t mask, Window wi
         const WorkItem item = stack.back();
         stack.pop_back();
         if (!hasWord(s, item.offset) || !visited.insert(item)) continue;
+        if (work == 0) return false;
+        --work;
         const uint32_t w = wordAt(s, item.offset), m = item.mask, op = opcodeOf(w);
         if ((op == 43 || op == 31 || op == 63) && hasRegister(m, rtOf(w))) return true;
         if (isJalr(w) && hasRegister(m, rsOf(w))) return true;
@@ -418,7 +428,7 @@ public:
     WindowScan(const SectionList& sections, const Section& s, const std::vector<uint32_t>& usable, Window window,
                StartVerdicts& verdicts, StateSet& visited, FoundSet& found)
         : sections_(sections), s_(s), usable_(usable), window_(window), verdicts_(verdicts), visited_(visited),
-          found_(found) {}
+          found_(found), work_(kWorkPerWord * ((uint64_t{window.hi} - window.lo) / 4) + kWorkFloor) {}
 
     void addLui(uint32_t at) {
         const uint32_t lui = wordAt(s_, at), mask = 1u << rtOf(lui);
@@ -448,10 +458,15 @@ public:
     // make that graph many times larger than the code, and then it hardly holds a state that two
     // LUIs share: once it outgrows the same bound, the walks go on to the end. Uses found before
     // a change of course are found again, to the same effect.
-    void run() {
-        const size_t budget = 4 * ((uint64_t{window_.hi} - window_.lo) / 4) + 64;
-        if (runEach(budget) || (luis_.size() > 1 && runShared(budget))) return;
-        runEach(std::numeric_limits<size_t>::max());
+    //
+    // All of it, the pointer-escape walks included, draws on one budget of states per window,
+    // far above what real code needs and a fixed multiple of the window's size, so that no code
+    // makes the scan cost more than that multiple of one walk over it. When the budget runs out
+    // the walks stop and keep what they accepted. Answers whether they all came to their end.
+    bool run() {
+        const size_t quick = 4 * ((uint64_t{window_.hi} - window_.lo) / 4) + 64;
+        if (runEach(quick) || (luis_.size() > 1 && runShared(quick))) return !cut_;
+        return runEach(std::numeric_limits<size_t>::max()) && !cut_;
     }
 
 private:
@@ -460,7 +475,10 @@ private:
         std::vector<uint32_t> firstStates;
         for (const Lui& lui : luis_)
             for (uint32_t k = 0; k < lui.firstCount; ++k) firstStates.push_back(graph.enter(lui.first[k]));
-        if (!graph.explore(limit)) return false;
+        const bool explored = graph.explore(std::min(limit, work_));
+        const size_t states = graph.states().size();
+        work_ -= std::min(work_, states);
+        if (!explored) return false;
         const UseReach reach = componentsOf(graph.states());
         std::vector<uint32_t> visitedBy(reach.standIn.size(), kNone), pending;
         size_t nextFirst = 0;
@@ -492,7 +510,7 @@ private:
         return true;
     }
 
-    // False when the walks would take more than `budget` states.
+    // False when the walks would take more than `budget` states, or the window's budget runs out.
     bool runEach(size_t budget) {
         std::vector<WorkItem> stack;
         size_t walked = 0;
@@ -506,7 +524,8 @@ private:
                 // Straight-line words are walked without the visited table: paths meet again
                 // where branches and jumps lead, and a run entered twice is walked twice at most.
                 for (;;) {
-                    if (++walked > budget) return false;
+                    if (++walked > budget || work_ == 0) return false;
+                    --work_;
                     const Step step = stepOf(s_, item.offset, item.mask);
                     if (step.use != Use::None) consider(lui.upper, item.offset, step.use);
                     if (step.count == 1 && step.next[0].offset == item.offset + 4) {
@@ -552,7 +571,10 @@ private:
 
     bool escapes(uint32_t useOffset, uint32_t start, uint32_t reg) {
         auto [entry, fresh] = escapes_.try_emplace(useOffset, false);
-        if (fresh) entry->second = escapesAsPointer(s_, start, 1u << reg, window_);
+        if (fresh) {
+            entry->second = escapesAsPointer(s_, start, 1u << reg, window_, work_);
+            if (work_ == 0) cut_ = true;
+        }
         return entry->second;
     }
 
@@ -565,6 +587,8 @@ private:
     FoundSet& found_;
     std::vector<Lui> luis_;
     std::unordered_map<uint32_t, bool> escapes_; // by the offset of the use
+    size_t work_;      // the states the window's walks may still visit
+    bool cut_ = false; // a walk stopped for want of them
 };
 
 // Whether an address completed from `upper` (its low half added or OR'ed in) or loaded through it
@@ -583,7 +607,7 @@ bool buildsAddressInSections(const SectionList& sections, uint32_t upper) {
 
 } // namespace
 
-void scanLuiPairs(const SectionList& sections, FoundSet& found) {
+void scanLuiPairs(const SectionList& sections, FoundSet& found, std::vector<CutWindow>* cut) {
     StartVerdicts verdicts(sections);
     StateSet visited;
     for (const Section& s : sections) {
@@ -592,12 +616,15 @@ void scanLuiPairs(const SectionList& sections, FoundSet& found) {
         std::vector<uint32_t> usable; // worked out at the section's first LUI
         std::unique_ptr<WindowScan> scan;
         Window current;
+        auto finish = [&](WindowScan& windowScan, Window window) {
+            if (!windowScan.run() && cut) cut->push_back({s.name, s.address + window.lo, s.address + window.hi});
+        };
         for (uint32_t at = 0; uint64_t{at} + 4 <= s.size; at += 4) {
             const uint32_t w = wordAt(s, at);
             if (!isLui(w) || rtOf(w) == 0 || !buildsAddressInSections(sections, immediateOf(w) << 16)) continue;
             const Window window = windowAround(known, at, s.size);
             if (!scan || window.lo != current.lo || window.hi != current.hi) {
-                if (scan) scan->run();
+                if (scan) finish(*scan, current);
                 if (!scan) {
                     usable = usableRegisters(s);
                     visited.cover(static_cast<uint32_t>(usable.size()));
@@ -607,7 +634,7 @@ void scanLuiPairs(const SectionList& sections, FoundSet& found) {
             }
             scan->addLui(at);
         }
-        if (scan) scan->run();
+        if (scan) finish(*scan, current);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "elf_test_support.h"
 
 #include "code_scan.h"
+#include "diagnostics.h"
 #include "elf_parser.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +343,72 @@ TEST(CodeScan, AddressBelowItsUpperHalfAtTheEndOfTheCodeIsFound) {
     const Bytes bytes(padded(words, (0xFFF0 - 0xFF00) / 4 - words.size(), {kJrRa, kNop}));
     const std::vector<Section> sections = {section(".text", 0xFF00, &bytes, true)};
     EXPECT_EQ(starts(scanCodeForFunctions(sections, 0xFF00)), (std::set<uint32_t>{0xFF00, 0xFFF0}));
+}
+
+namespace {
+
+// One LUI's value copied, each copy under its own branch, into `registers` registers that are all
+// loaded through afterwards: the walks would tell 2^registers sets of registers apart. Before it
+// another LUI builds the address of the function at the end, which is accepted at once.
+std::vector<uint32_t> craftedScanCase(uint32_t registers) {
+    static constexpr uint32_t kCopies[] = {1, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16,
+                                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+    std::vector<uint32_t> words = {kAllocate, I(15, 0, kT1, 0x10), I(9, kT1, kT1, 0), I(15, 0, kT0, 0x10)};
+    for (uint32_t k = 0; k < registers; ++k) {
+        words.insert(words.end(), {I(12, kA0, kV0, 1u << (k % 16)), I(4, kV0, kZero, 2), kNop,
+                                   R(kT0, kZero, kCopies[k], 0, 0x21)});
+    }
+    for (uint32_t k = 0; k < registers; ++k) words.push_back(I(35, kCopies[k], kV0, 0));
+    words.insert(words.end(), {kJrRa, kNop});
+    words[2] |= static_cast<uint32_t>(4 * words.size()); // the function below, at 0x100000 + its offset
+    words.insert(words.end(), {kAllocate, kJrRa, kNop});
+    return words;
+}
+
+} // namespace
+
+// The walks of one window share a budget of states. Code that would need more than it gives has
+// its walks stopped, keeps what they accepted and is named as a cut window; the same shape with
+// few registers is walked to the end.
+TEST(CodeScan, WalksStopAtTheWindowBudgetAndKeepWhatTheyAccepted) {
+    for (uint32_t registers : {8u, 24u}) {
+        SCOPED_TRACE(registers);
+        const auto words = craftedScanCase(registers);
+        const uint32_t function = 0x100000 + 4 * static_cast<uint32_t>(words.size() - 3);
+        const Bytes bytes(words);
+        const std::vector<Section> sections = {section(".text", 0x100000, &bytes, true)};
+        std::vector<CutWindow> cut;
+        EXPECT_EQ(starts(scanCodeForFunctions(sections, 0x100000, &cut)), (std::set<uint32_t>{0x100000, function}));
+        if (registers == 8) {
+            EXPECT_TRUE(cut.empty());
+            continue;
+        }
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].section, ".text");
+        EXPECT_EQ(cut[0].start, 0x100000u);
+        EXPECT_EQ(cut[0].end, 0x100000u + 4 * static_cast<uint32_t>(words.size()));
+
+        // The reader records it as a warning of the scan.
+        ElfWriter w;
+        w.entry = 0x100000;
+        SectionSpec text;
+        text.name = ".text";
+        text.flags = kAlloc | kExec;
+        text.address = 0x100000;
+        text.bytes = bytes.bytes;
+        w.sections = {text};
+        const std::string path = (scratchDir("scan_budget") / "crafted.elf").string();
+        w.write(path);
+        Diagnostics diagnostics;
+        ElfParser parser(path);
+        parser.setDiagnostics(&diagnostics);
+        ASSERT_TRUE(parser.parse());
+        std::vector<std::string> warnings;
+        for (const DiagnosticEvent& e : diagnostics.events())
+            if (e.severity == DiagnosticSeverity::Warning && e.category == "scan") warnings.push_back(e.message);
+        EXPECT_EQ(warnings, (std::vector<std::string>{fmt::format(
+                                "Address walks between 0x100000 and {:#x} in .text stopped at their limit; functions "
+                                "whose addresses are built there may be missed.",
+                                cut[0].end)}));
+    }
 }

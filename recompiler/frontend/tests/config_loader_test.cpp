@@ -198,6 +198,69 @@ TEST(ConfigLoader, EveryErrorIsReportedOnceAndRethrown) {
     }
 }
 
+// `levels` nested arrays or inline tables, with `inner` inside the innermost one.
+std::string nested(bool tables, size_t levels, const std::string& inner = "") {
+    std::string text;
+    for (size_t i = 0; i < levels; ++i) text += tables ? (i + 1 < levels ? "{a=" : "{") : "[";
+    text += inner;
+    for (size_t i = 0; i < levels; ++i) text += tables ? "}" : "]";
+    return text;
+}
+
+// Nesting is refused before the parser, which descends recursively, sees the file: up to the
+// limit a file reads as any other, beyond it (however deep) it is one config error.
+TEST(ConfigLoader, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
+    const std::string refused = "nests arrays and tables deeper than 64 levels (byte ";
+    // [jump_tables] table = [{ ... entries = [{ ..., extra = <here> }] }] opens four levels.
+    const auto underJumpTable = [](const std::string& value) {
+        return kGeneral + "[jump_tables]\ntable = [{ address = 0x100, entries = [{ target = 0x200, extra = " + value +
+               " }] }]\n";
+    };
+    const std::string deep(5000, '['), deepTables(5000, '{');
+    const std::string inStringsAndComments = kGeneral + "x = \"" + deep + "\"\ny = '" + deepTables + "'\n" +
+                                             "z = \"\"\"\\\"" + deep + "\"\"\"\"\n" + "w = '''" + deep + "'''\n" +
+                                             "# " + deepTables + "\n";
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string error; // empty: loads; else a part of the one error
+    };
+    const std::vector<Case> cases = {
+        {"arrays, unknown key, at the limit", kGeneral + "x = " + nested(false, 64) + "\n", ""},
+        {"arrays, unknown key, one past", kGeneral + "x = " + nested(false, 65) + "\n", refused},
+        {"tables, unknown key, at the limit", kGeneral + "x = " + nested(true, 64) + "\n", ""},
+        {"tables, unknown key, one past", kGeneral + "x = " + nested(true, 65) + "\n", refused},
+        {"arrays and tables together, one past", kGeneral + "x = " + nested(false, 32, nested(true, 33)) + "\n", refused},
+        {"arrays, known key, at the limit", kGeneral + "stubs = " + nested(false, 64) + "\n", "must be a string"},
+        {"arrays, known key, one past", kGeneral + "stubs = " + nested(false, 65) + "\n", refused},
+        {"tables, known key, at the limit", underJumpTable(nested(true, 60)), ""},
+        {"tables, known key, one past", underJumpTable(nested(true, 61)), refused},
+        {"arrays 6000 deep", kGeneral + "x = " + nested(false, 6000) + "\n", refused},
+        {"tables 10000 deep", kGeneral + "x = " + nested(true, 10000) + "\n", refused},
+        {"brackets in strings and comments", inStringsAndComments, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Diagnostics diagnostics;
+        const std::string path = writeConfig("nesting" + std::to_string(n++) + ".toml", c.text);
+        if (c.error.empty()) {
+            EXPECT_NO_THROW(load(path, diagnostics));
+            EXPECT_TRUE(eventsOf(diagnostics, DiagnosticSeverity::Error).empty());
+            continue;
+        }
+        EXPECT_ANY_THROW(load(path, diagnostics));
+        std::vector<DiagnosticEvent> errors = eventsOf(diagnostics, DiagnosticSeverity::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].category, "config");
+        EXPECT_EQ(errors[0].message.rfind("Error parsing configuration file: ", 0), 0u) << errors[0].message;
+        EXPECT_NE(errors[0].message.find(c.error), std::string::npos) << errors[0].message;
+        if (c.error != refused) {
+            EXPECT_EQ(errors[0].message.find(refused), std::string::npos) << errors[0].message;
+        }
+    }
+}
+
 TEST(ConfigLoader, TextBeyondAsciiIsRead) {
     Diagnostics diagnostics;
     const RecompilerConfig config =

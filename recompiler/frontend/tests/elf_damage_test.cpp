@@ -6,6 +6,7 @@
 #include "diagnostics.h"
 #include "elf_parser.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -40,10 +41,16 @@ void parseTruncated(const std::vector<uint8_t>& bytes, size_t length, const std:
         EXPECT_FALSE(ok) << "parsed with the section headers cut at " << length;
     }
     if (!ok) {
+        // One load error, or one error per section or segment that the cut left outside.
         auto events = diagnostics.events();
-        ASSERT_EQ(events.size(), 1u) << length;
-        EXPECT_TRUE(events[0].message == "Could not load ELF file: " + path || events[0].message == "Not a MIPS ELF file")
-            << length << ": " << events[0].message;
+        ASSERT_FALSE(events.empty()) << length;
+        for (const DiagnosticEvent& e : events) {
+            EXPECT_EQ(e.severity, DiagnosticSeverity::Error) << length << ": " << e.message;
+            const bool loadError = e.message == "Could not load ELF file: " + path || e.message == "Not a MIPS ELF file";
+            EXPECT_TRUE(loadError ? events.size() == 1
+                                  : e.message.ends_with(fmt::format("does not lie in the file ({:#x} bytes)", length)))
+                << length << ": " << e.message;
+        }
         return;
     }
     uint64_t sum = 0;
@@ -97,7 +104,15 @@ TEST(ElfDamage, EveryTruncationOfTheFixturesIsHandled) {
     }
 }
 
-TEST(ElfDamage, HeadersPointingOutsideTheFileGiveNoBytes) {
+// The errors of a parse, in order.
+std::vector<std::string> errorsOf(const Diagnostics& diagnostics) {
+    std::vector<std::string> out;
+    for (const DiagnosticEvent& e : diagnostics.events())
+        if (e.severity == DiagnosticSeverity::Error) out.push_back(e.category + ": " + e.message);
+    return out;
+}
+
+TEST(ElfDamage, SectionsOutsideTheFileFailTheParse) {
     ElfWriter w;
     SectionSpec text;
     text.name = ".text";
@@ -112,24 +127,47 @@ TEST(ElfDamage, HeadersPointingOutsideTheFileGiveNoBytes) {
     oversized.name = ".oversized";
     oversized.address = 0x300000;
     oversized.size = 0x100000;
-    w.sections = {text, outside, oversized};
+    SectionSpec bss; // no bytes: where its header points does not matter
+    bss.name = ".bss";
+    bss.type = kNobits;
+    bss.flags = kAlloc | kWrite;
+    bss.address = 0x400000;
+    bss.size = 0x10000000;
+    bss.offsetOverride = 0x7FFFFF00;
+    SectionSpec empty; // likewise for an empty section
+    empty.name = ".empty";
+    empty.offsetOverride = 0x7FFFFF00;
+    w.sections = {text, outside, oversized, bss, empty};
     w.symbols = {{"f", 0x100000, 8}};
     auto bytes = w.build();
     const auto dir = scratchDir("outside");
     const std::string path = (dir / "outside.elf").string();
     writeBytes(path, bytes);
-    ElfParser parser(path);
-    ASSERT_TRUE(parser.parse());
-    auto sections = parser.getSections();
-    ASSERT_EQ(sections.size(), 7u);
-    EXPECT_NE(sections[1].data, nullptr);
-    EXPECT_EQ(sections[2].data, nullptr);
-    EXPECT_EQ(sections[3].data, nullptr);
-    EXPECT_EQ(sections[3].size, 0x100000u); // the header's size is still reported
-    EXPECT_THROW(parser.readWord(0x200000), std::runtime_error);
-    EXPECT_THROW(parser.readWord(0x300000), std::runtime_error);
-    EXPECT_EQ(parser.readWord(0x100000), 0x03E00008u);
-    ASSERT_EQ(parser.getSymbols().size(), 1u);
+    const std::string fileSize = fmt::format("{:#x} bytes", bytes.size());
+    {
+        Diagnostics diagnostics;
+        ElfParser parser(path);
+        parser.setDiagnostics(&diagnostics);
+        EXPECT_FALSE(parser.parse());
+        const auto errors = errorsOf(diagnostics);
+        ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+        EXPECT_EQ(errors[0], "elf: Section 2 (.outside) at offset 0x7fffff00 with size 0x8 does not lie in the file (" +
+                                 fileSize + ")");
+        EXPECT_TRUE(errors[1].starts_with("elf: Section 3 (.oversized) at offset 0x")) << errors[1];
+        EXPECT_TRUE(errors[1].ends_with(" with size 0x100000 does not lie in the file (" + fileSize + ")")) << errors[1];
+        EXPECT_TRUE(parser.getSections().empty());
+    }
+    // Without the two, the same file parses, the no-bits and the empty section included.
+    w.sections = {text, bss, empty};
+    writeBytes(path, w.build());
+    {
+        Diagnostics diagnostics;
+        ElfParser parser(path);
+        parser.setDiagnostics(&diagnostics);
+        ASSERT_TRUE(parser.parse()) << ::testing::PrintToString(errorsOf(diagnostics));
+        EXPECT_EQ(parser.readWord(0x100000), 0x03E00008u);
+        EXPECT_THROW(parser.readWord(0x400000), std::runtime_error);
+    }
 
     // A symbol table that claims far more entries than the file holds, and names that point past
     // the string table or run to its end without a terminator.
@@ -145,9 +183,14 @@ TEST(ElfDamage, HeadersPointingOutsideTheFileGiveNoBytes) {
     for (int i = 0; i < 4; ++i) patched[symtabHeader + 20 + i] = 0x7F; // sh_size
     writeBytes(path, patched);
     {
+        Diagnostics diagnostics;
         ElfParser p(path);
-        ASSERT_TRUE(p.parse());
-        EXPECT_TRUE(p.getSymbols().empty()); // the table's bytes are not all in the file
+        p.setDiagnostics(&diagnostics);
+        EXPECT_FALSE(p.parse()); // the table's bytes are not all in the file
+        const auto errors = errorsOf(diagnostics);
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_TRUE(errors[0].starts_with("elf: Section 2 (.symtab) at offset 0x")) << errors[0];
+        EXPECT_TRUE(p.getSymbols().empty());
     }
     patched = table;
     // Shorten .strtab so that "second" loses its terminator and the last name starts past its end.
@@ -204,5 +247,50 @@ TEST(ElfDamage, QuompEndsWithExitCodeOneOnDamagedInput) {
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         EXPECT_NE(out.find("Failed to parse ELF file: " + elf), std::string::npos) << out;
         EXPECT_NE(out.find("Failed to initialize recompiler"), std::string::npos) << out;
+    }
+}
+
+// The copies of a real guest that damage.py makes: quomp refuses each damaged one with an error
+// that names the section or segment, and takes the legal ones as they are.
+TEST(ElfDamage, QuompRefusesRangesOutsideTheFileAndTakesTheLegalCases) {
+    const auto dir = scratchDir("quomp_ranges");
+    const std::string fileSize = fmt::format("{:#x} bytes", readBytes(fixture("elf_program.elf")).size());
+    struct Case {
+        const char* name;
+        std::string message; // empty: the run succeeds
+    } cases[] = {
+        {"text_offset_past_end", "Section 5 (.text) at offset "},
+        {"text_runs_past_end", "Section 5 (.text) at offset 0x160 with size "},
+        {"text_huge_size", "Section 5 (.text) at offset 0x160 with size 0xfffffff0 does not lie in the file (" + fileSize + ")"},
+        {"segment_offset_past_end", "Segment 2 (LOAD2) at offset "},
+        {"segment_runs_past_end", "Segment 2 (LOAD2) at offset 0x0 with size "},
+        {"segment_huge_size", "Segment 2 (LOAD2) at offset 0x0 with size 0xfffffff0 does not lie in the file (" + fileSize + ")"},
+        {"legal_nobits_past_end", ""},
+        {"legal_empty_at_end", ""},
+        {"legal_no_section_headers", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string elf = fixture(std::string("damaged/") + c.name + ".elf");
+        const std::string config = (dir / (std::string(c.name) + ".toml")).string();
+        writeText(config, "[general]\ninput = \"" + elf + "\"\noutput = \"" + (dir / c.name).string() + "\"\n");
+        const std::string command = std::string(BKW_BINARY_DIR) + "/recompiler/quomp " + config + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        if (c.message.empty()) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+            EXPECT_NE(out.find("Recompilation completed successfully"), std::string::npos) << out;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_NE(out.find("does not lie in the file (" + fileSize + ")"), std::string::npos) << out;
+        EXPECT_NE(out.find("Failed to parse ELF file: " + elf), std::string::npos) << out;
+        EXPECT_EQ(out.find("Recompilation completed successfully"), std::string::npos) << out;
     }
 }

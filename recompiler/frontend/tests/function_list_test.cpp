@@ -10,6 +10,8 @@
 
 #include <tuple>
 
+#include <sys/stat.h>
+
 using namespace quomp;
 using namespace elftest;
 
@@ -154,6 +156,34 @@ TEST(FunctionList, GhidraMapThatGivesNothing) {
                                         "invalid range)."}));
     for (const auto& e : s->diagnostics.events()) EXPECT_EQ(e.category, "ghidra-map");
     EXPECT_TRUE(s->parser->getFunctions().empty());
+}
+
+// Paths that are no map: the open must not wait (a FIFO without a writer), the read must not run
+// without end (/dev/zero) or past a sane size (a sparse file of 257 MiB). Each is a map that
+// cannot be opened; a real map read afterwards is unaffected.
+TEST(FunctionList, GhidraMapThatIsNoRegularFileIsNotRead) {
+    ElfWriter w;
+    w.sections = {codeSection(".text", 0x100000, 0x1000)};
+    auto s = setup(w, "ghidra_special");
+    const std::string fifo = (s->dir / "fifo.csv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (s->dir / "huge.csv").string();
+    writeText(huge, "Name,Start,End,Size\nf,0x100000,0,x\n");
+    std::filesystem::resize_file(huge, (uint64_t{257} << 20));
+    const std::vector<std::string> paths = {"/dev/zero", "/dev/urandom", fifo, s->dir.string(), huge};
+    std::vector<std::string> expected;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(s->parser->loadGhidraFunctionMap(path));
+        expected.push_back("Could not open Ghidra function map: " + path);
+    }
+    EXPECT_EQ(messages(s->diagnostics), expected);
+    for (const auto& e : s->diagnostics.events()) {
+        EXPECT_EQ(e.category, "ghidra-map");
+        EXPECT_EQ(e.severity, DiagnosticSeverity::Warning);
+    }
+    EXPECT_TRUE(s->parser->loadGhidraFunctionMap(s->map("Name,Start,End,Size\nf,0x100000,0x100010,x\n")));
+    EXPECT_EQ(entries(s->parser->getFunctions()), (std::vector<Entry>{{"f", 0x100000, 0x100010}}));
 }
 
 TEST(FunctionList, SymbolsAndMappedFunctionsMerge) {
