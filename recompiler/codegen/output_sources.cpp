@@ -200,9 +200,8 @@ struct FunctionFileWriter {
             createdFolder = folder;
             folderCreated = true;
         }
-        std::string pathText = path.string();
-        if (!writeTextFile(diagnostics, pathText, text))
-            throw std::runtime_error("Failed to write function output: " + pathText);
+        if (!writeTextFile(diagnostics, path, text))
+            throw std::runtime_error("Failed to write function output: " + path.string());
     }
 };
 
@@ -233,11 +232,16 @@ void writeCombinedSources(const SourceContext& context, CodeGenerator& generator
                           const std::filesystem::path& path, OutputPoolStats* stats) {
     const std::string pathText = path.string();
     OutputFile file;
-    if (!file.open(pathText, kCombinedFileBuffer)) throw std::runtime_error("Failed to open combined output: " + pathText);
+    if (!file.open(path, kCombinedFileBuffer)) throw std::runtime_error("Failed to open combined output: " + pathText);
+    // An unchanged file is only compared; where the first difference shows, its temporary file
+    // is made, and failing that is a failure to open the output.
+    auto failure = [&](const char* writing) {
+        return std::runtime_error((file.failedToOpen() ? "Failed to open combined output: " : writing) + pathText);
+    };
     auto append = [&](const std::string& text) {
         file.write(text);
         file.write("\n\n");
-        if (file.failed()) throw std::runtime_error("Failed while writing combined output: " + pathText);
+        if (file.failed()) throw failure("Failed while writing combined output: ");
     };
     file.write(contract::kCombinedFilePrologue);
 
@@ -265,7 +269,7 @@ void writeCombinedSources(const SourceContext& context, CodeGenerator& generator
         runOutputPool(pool, workers, stats, consume, missing);
     }
 
-    if (!file.close()) throw std::runtime_error("Failed to finish combined output: " + pathText);
+    if (!file.close()) throw failure("Failed to finish combined output: ");
     context.diagnostics.progress("wrote combined output to " + quotedPathText(path));
 }
 
