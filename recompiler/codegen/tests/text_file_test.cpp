@@ -85,16 +85,19 @@ TEST(OutputFile, WritesOnlyWhatChangedAndLeavesNothingBehind) {
             fs::path folder = freshFolder("changes");
             fs::path path = folder / "f_0x100.cpp";
             uint64_t identity = 0;
+            // As the file system keeps it (Windows in steps of 100 ns).
+            fs::file_time_type stamped{};
             if (c.old) {
                 put(path, *c.old);
                 fs::last_write_time(path, kLongAgo);
+                stamped = fs::last_write_time(path);
                 identity = fileIdentity(path);
             }
             bool replaced = false;
             ASSERT_TRUE(writeFile(path, text, streamed, &replaced));
             EXPECT_EQ(replaced, c.replaced);
             EXPECT_EQ(readFile(path), text);
-            EXPECT_EQ(fs::last_write_time(path) == kLongAgo, !c.replaced);
+            EXPECT_EQ(fs::last_write_time(path) == stamped, !c.replaced);
             if (c.old && !c.replaced) {
                 EXPECT_EQ(fileIdentity(path), identity);
             }
