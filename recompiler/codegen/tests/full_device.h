@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,7 +26,7 @@ namespace quomp::testing {
 
 struct FullDeviceRun {
     bool ran = false;   // false: this system gave no namespace; `answer` says why
-    std::string answer; // what the body answered
+    std::string answer; // what the body answered, or how the child failed
 };
 
 namespace full_device_detail {
@@ -75,7 +76,7 @@ inline FullDeviceRun runOnFullDevice(const std::filesystem::path& folder,
                                      const std::function<std::string()>& body) {
     std::filesystem::create_directories(folder);
     int channel[2];
-    if (::pipe(channel) != 0) return {false, "pipe failed"};
+    if (::pipe(channel) != 0) return {true, "pipe failed"};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
@@ -85,12 +86,18 @@ inline FullDeviceRun runOnFullDevice(const std::filesystem::path& folder,
             if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16m") != 0) {
                 answer = std::string("mount: ") + std::strerror(errno);
             } else {
-                prepare(folder);
-                if (!full_device_detail::fill(folder / "filler")) {
-                    answer = "the file system did not fill up";
-                } else {
-                    answer = body();
-                    code = 0;
+                // From here on a failure is the test's own: it must fail, not skip.
+                code = 1;
+                try {
+                    prepare(folder);
+                    if (!full_device_detail::fill(folder / "filler")) {
+                        answer = "the file system did not fill up";
+                    } else {
+                        answer = body();
+                        code = 0;
+                    }
+                } catch (const std::exception& e) {
+                    answer = std::string("the child failed: ") + e.what();
                 }
             }
         }
@@ -108,8 +115,10 @@ inline FullDeviceRun runOnFullDevice(const std::filesystem::path& folder,
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return {ran, ran ? answer : "no full device here: " + answer};
+    // Only a system that gives no namespace or mount skips; anything else is an answer.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return {false, "no full device here: " + answer};
+    if (!WIFEXITED(status)) return {true, "the child ended by signal " + std::to_string(WTERMSIG(status))};
+    return {true, answer};
 }
 
 } // namespace quomp::testing
