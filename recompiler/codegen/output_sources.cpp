@@ -295,7 +295,6 @@ void writeFunctionSources(const SourceContext& context, CodeGenerator& generator
         return;
     }
 
-
     OutputPool pool{context, generator, emitted, true};
     auto consume = [&](uint64_t index, std::string&& text) -> uint64_t {
         if (lastForPath[index] == index) writer.write(paths[index], text);
