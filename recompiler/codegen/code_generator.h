@@ -108,6 +108,10 @@ public:
     Diagnostics* getDiagnostics() const { return diagnostics; }
 
 private:
+    // The emitter's own run of the prepass. It reports nothing: the entry-point discovery has
+    // analysed every recompiled function already and reported each promotion once.
+    FunctionAnalysis analyzeForEmission(const Function& function, const std::vector<Instruction>& instructions) const;
+
     SharedTable<std::unordered_map<uint32_t, Symbol>> symbolsByAddress;
     SharedTable<std::unordered_map<uint32_t, std::string>> functionNames;
     SharedTable<std::unordered_map<uint32_t, std::string>> relocationSymbols;

@@ -306,4 +306,10 @@ FunctionAnalysis CodeGenerator::analyzeFunction(const Function& function, const 
     return analyzer.analyze(function, instructions, &owners.list(), &owners);
 }
 
+FunctionAnalysis CodeGenerator::analyzeForEmission(const Function& function,
+                                                   const std::vector<Instruction>& instructions) const {
+    FunctionAnalyzer analyzer(sections, jumpTables.get(), nullptr);
+    return analyzer.analyze(function, instructions, nullptr, nullptr);
+}
+
 } // namespace quomp

@@ -53,7 +53,7 @@ std::string CodeGenerator::generateFunction(const Function& function, const std:
     auto emit = std::back_inserter(out);
     if (withPrologue) out.append(contract::kRecompiledFilePrologue);
 
-    FunctionAnalysis analysis = analyzeFunction(function, instructions, nullptr);
+    FunctionAnalysis analysis = analyzeForEmission(function, instructions);
     const std::vector<uint32_t> cases = caseAddresses(analysis, resumeEntryPoints.get(), function.start);
     analysis.labels.insert(cases.begin(), cases.end());
 

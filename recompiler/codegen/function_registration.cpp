@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace quomp {
 
@@ -27,11 +26,13 @@ struct FunctionTableEntry {
 
 // The entries in collection order. The first entry collected for an address keeps its slot, so
 // the collection order below decides who wins: entry function, recompiled functions, resumable
-// addresses, then stubs and skipped functions.
+// addresses, then stubs and skipped functions. Each entry is kept as one number, its address
+// above its place in that order, so that sorting them orders by address and, within one address,
+// puts the winner first; no set of taken addresses is needed.
 struct FunctionTable {
     std::vector<std::string> names;
-    std::vector<FunctionTableEntry> entries;
-    std::unordered_set<uint32_t> taken;
+    std::vector<uint32_t> nameOf; // by place in collection order
+    std::vector<uint64_t> keys;
     Diagnostics* diagnostics = nullptr;
 
     uint32_t addName(std::string name) {
@@ -48,7 +49,21 @@ void addFunctionTableEntry(FunctionTable& table, uint32_t address, uint32_t name
         if (table.diagnostics) table.diagnostics->error("function-table", name, address, message);
         throw std::runtime_error(message);
     }
-    if (table.taken.insert(address).second) table.entries.push_back({address, nameIndex});
+    table.keys.push_back((uint64_t(address) << 32) | table.nameOf.size());
+    table.nameOf.push_back(nameIndex);
+}
+
+// The entries by address, the first collected for each address alone.
+std::vector<FunctionTableEntry> sortedEntries(FunctionTable& table) {
+    std::sort(table.keys.begin(), table.keys.end());
+    std::vector<FunctionTableEntry> entries;
+    entries.reserve(table.keys.size());
+    for (uint64_t key : table.keys) {
+        const uint32_t address = uint32_t(key >> 32);
+        if (!entries.empty() && entries.back().address == address) continue;
+        entries.push_back({address, table.nameOf[uint32_t(key)]});
+    }
+    return entries;
 }
 
 } // namespace
@@ -74,8 +89,8 @@ std::string CodeGenerator::generateFunctionRegistration(const std::vector<Functi
 
     size_t resumeCount = 0;
     for (const auto& [owner, addresses] : resumeEntryPoints.get()) resumeCount += addresses.size();
-    table.taken.reserve(functions.size() + resumeCount + 1);
-    table.entries.reserve(functions.size() + resumeCount + 1);
+    table.keys.reserve(functions.size() + resumeCount + 1);
+    table.nameOf.reserve(functions.size() + resumeCount + 1);
     auto addAll = [&](const std::vector<FunctionTableEntry>& list) {
         for (const FunctionTableEntry& entry : list) addFunctionTableEntry(table, entry.address, entry.name);
     };
@@ -95,9 +110,7 @@ std::string CodeGenerator::generateFunctionRegistration(const std::vector<Functi
     addAll(syscallStubs);
     addAll(skipped);
 
-    std::vector<FunctionTableEntry>& entries = table.entries;
-    std::sort(entries.begin(), entries.end(),
-              [](const FunctionTableEntry& a, const FunctionTableEntry& b) { return a.address < b.address; });
+    const std::vector<FunctionTableEntry> entries = sortedEntries(table);
 
     uint32_t base = 0, end = 0, slots = 0;
     if (!entries.empty()) {
@@ -106,9 +119,12 @@ std::string CodeGenerator::generateFunctionRegistration(const std::vector<Functi
         slots = (end - base) / 4u;
     }
 
-    fmt::memory_buffer out;
-    out.reserve(1024 + entries.size() * 64); // one line per entry, names included
-    auto put = [&](std::string_view text) { out.append(text.data(), text.data() + text.size()); };
+    // One line per entry: its fixed text, two numbers and its name.
+    size_t size = 1024;
+    for (const FunctionTableEntry& entry : entries) size += 64 + table.names[entry.name].size();
+    std::string out;
+    out.reserve(size);
+    auto put = [&](std::string_view text) { out.append(text); };
     auto to = std::back_inserter(out);
     put(contract::kRegistrationIncludes);
     fmt::format_to(to, FMT_COMPILE("extern const uint32_t g_quompiledFunctionTableBase = 0x{:x}u;\n"), base);
@@ -126,7 +142,7 @@ std::string CodeGenerator::generateFunctionRegistration(const std::vector<Functi
         "};\n"
         "static const GeneratedFunctionTableInitializer g_generatedFunctionTableInitializer;\n"
         "}\n");
-    return fmt::to_string(out);
+    return out;
 }
 
 } // namespace quomp

@@ -200,9 +200,8 @@ struct FunctionFileWriter {
             createdFolder = folder;
             folderCreated = true;
         }
-        std::string pathText = path.string();
-        if (!writeTextFile(diagnostics, pathText, text))
-            throw std::runtime_error("Failed to write function output: " + pathText);
+        if (!writeTextFile(diagnostics, path, text))
+            throw std::runtime_error("Failed to write function output: " + path.string());
     }
 };
 
@@ -233,11 +232,16 @@ void writeCombinedSources(const SourceContext& context, CodeGenerator& generator
                           const std::filesystem::path& path, OutputPoolStats* stats) {
     const std::string pathText = path.string();
     OutputFile file;
-    if (!file.open(pathText, kCombinedFileBuffer)) throw std::runtime_error("Failed to open combined output: " + pathText);
+    if (!file.open(path, kCombinedFileBuffer)) throw std::runtime_error("Failed to open combined output: " + pathText);
+    // An unchanged file is only compared; where the first difference shows, its temporary file
+    // is made, and failing that is a failure to open the output.
+    auto failure = [&](const char* writing) {
+        return std::runtime_error((file.failedToOpen() ? "Failed to open combined output: " : writing) + pathText);
+    };
     auto append = [&](const std::string& text) {
         file.write(text);
         file.write("\n\n");
-        if (file.failed()) throw std::runtime_error("Failed while writing combined output: " + pathText);
+        if (file.failed()) throw failure("Failed while writing combined output: ");
     };
     file.write(contract::kCombinedFilePrologue);
 
@@ -265,7 +269,7 @@ void writeCombinedSources(const SourceContext& context, CodeGenerator& generator
         runOutputPool(pool, workers, stats, consume, missing);
     }
 
-    if (!file.close()) throw std::runtime_error("Failed to finish combined output: " + pathText);
+    if (!file.close()) throw failure("Failed to finish combined output: ");
     context.diagnostics.progress("wrote combined output to " + quotedPathText(path));
 }
 
@@ -274,26 +278,26 @@ void writeFunctionSources(const SourceContext& context, CodeGenerator& generator
                           const std::vector<std::filesystem::path>& paths, unsigned workers,
                           OutputPoolStats* stats) {
     FunctionFileWriter writer{context.diagnostics, {}, false};
-    if (workers <= 1) {
-        for (size_t i = 0; i < emitted.size(); ++i)
-            writer.write(paths[i], emitFunctionSource(context, generator, *emitted[i], true));
-        return;
-    }
-
-    // A run on one thread leaves the last function of a shared path in the file; workers finish
-    // in any order, so a text is not written once the path's last function has been.
+    // The last function of a shared path gives the file its text. Only that text is written, so
+    // that a rerun finds the file unchanged instead of writing it once per function; the other
+    // texts are still made, and fail the run where they cannot be.
     std::vector<uint64_t> lastForPath(emitted.size());
     {
         std::unordered_map<std::string, uint64_t> last;
         for (size_t i = 0; i < paths.size(); ++i) last[paths[i].string()] = i;
         for (size_t i = 0; i < paths.size(); ++i) lastForPath[i] = last[paths[i].string()];
     }
-    std::vector<bool> written(emitted.size(), false);
+    if (workers <= 1) {
+        for (size_t i = 0; i < emitted.size(); ++i) {
+            std::string text = emitFunctionSource(context, generator, *emitted[i], true);
+            if (lastForPath[i] == i) writer.write(paths[i], text);
+        }
+        return;
+    }
 
     OutputPool pool{context, generator, emitted, true};
     auto consume = [&](uint64_t index, std::string&& text) -> uint64_t {
-        if (!written[lastForPath[index]]) writer.write(paths[index], text);
-        written[index] = true;
+        if (lastForPath[index] == index) writer.write(paths[index], text);
         return 1;
     };
     auto missing = [] { throw std::runtime_error("Internal error: function output queue ran dry"); };

@@ -23,7 +23,7 @@ std::filesystem::path outputFile(const OutputState& state, std::string_view name
 
 bool writeGeneratedFile(OutputState& state, const std::filesystem::path& path, const std::string& text,
                         const char* what) {
-    if (!writeTextFile(state.diagnostics, path.string(), text)) return false;
+    if (!writeTextFile(state.diagnostics, path, text)) return false;
     state.diagnostics.progress(std::string(what) + quotedPathText(path));
     return true;
 }

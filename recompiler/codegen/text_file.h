@@ -1,9 +1,16 @@
 #pragma once
 
-// Files written by the output phase. Every write and the close are checked: a full disk or a
-// path that turns out not to be writable must fail the run, never leave a silently cut file.
+// Files written by the output phase. A file whose new content equals what it holds is left
+// alone, bytes, time and identity, so that the game's build recompiles only what changed. Any
+// other file is written to a temporary file beside it and moved into place: a failed write
+// never leaves a half file under the real name, and whatever stood there (a link included) is
+// replaced, never written through. Every write and the close are checked: a full disk must fail
+// the run, never leave a silently cut file.
 
-#include <cstdio>
+#include "output_file_system.h"
+
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,28 +26,52 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Opens for writing, truncating. False when the file cannot be opened. A file written in
-    // many small pieces asks for a large buffer; one written whole asks for none, so that each
-    // write goes straight to the system in one call.
-    bool open(const std::string& pathText, size_t bufferSize = 0);
-    // False once any write has failed; later writes are dropped.
+    // False when the file cannot be opened for writing: a folder stands at the path, the file
+    // may not be written, or nothing can be created in its folder. A file written in many small
+    // pieces asks for a buffer; one written whole asks for none.
+    bool open(const std::filesystem::path& path, size_t bufferSize = 0);
+    // False once anything has failed; later writes are dropped.
     bool write(std::string_view text);
-    // Flushes and closes; false when that or any earlier write failed.
+    // Leaves an unchanged file alone or moves the new one into place; false when that or any
+    // earlier step failed (the temporary file is removed then, the old file stays or is gone).
     bool close();
 
     bool failed() const { return failure != 0; }
+    // The failure happened while opening, before any text of this file could be written.
+    bool failedToOpen() const { return failure != 0 && failureOnOpen; }
     // The system's reason for the first failure, empty when there was none.
     std::string failureText() const;
+    // After a successful close: whether the file was written (false when it was left alone).
+    bool replaced() const { return wasReplaced; }
 
 private:
-    std::FILE* file = nullptr;
-    std::unique_ptr<char[]> buffer; // the C library would size its own by the device, not by us
+    bool take(const char* data, size_t count);
+    bool matchesOld(const char* data, size_t count);
+    bool startReplacement();
+    bool fail(int error, bool onOpen);
+    void discard();
+
+    std::filesystem::path target;
+    std::filesystem::path temporary;
+    output_fs::Entry existing;
+    output_fs::FileHandle oldFile = output_fs::kNoFile;
+    output_fs::FileHandle newFile = output_fs::kNoFile;
+    // While comparing, every byte taken so far equals the old file's first `matched` bytes.
+    bool comparing = false;
+    uint64_t matched = 0;
+    std::unique_ptr<char[]> compareBuffer;
+    std::unique_ptr<char[]> buffer;
+    size_t bufferSize = 0;
+    size_t buffered = 0;
     int failure = 0;
+    bool failureOnOpen = false;
+    bool isOpen = false;
+    bool wasReplaced = false;
 };
 
-// Writes content to the file, truncating it. An open failure records the "file" Error
-// "Failed to open file for writing: " + path; a failed write or close records
+// Writes content to the file at path as OutputFile does. An open failure records the "file"
+// Error "Failed to open file for writing: " + path; a failed write, close or move records
 // "Failed to write file: " + path + the reason. Either returns false.
-bool writeTextFile(Diagnostics& diagnostics, const std::string& pathText, std::string_view content);
+bool writeTextFile(Diagnostics& diagnostics, const std::filesystem::path& path, std::string_view content);
 
 } // namespace quomp

@@ -1,12 +1,15 @@
 // quomp itself on a small guest: both output modes, worker counts, compiling what it wrote
 // against the test runtime, and a full device behind one of its files.
+#include "full_device.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,11 +154,13 @@ TEST_F(OutputEndToEnd, WorkerCountsGiveIdenticalFiles) {
     }
 }
 
-// CI runs as root, so a read-only folder proves nothing: a full device behind one of the files
-// makes its writes fail after a successful open.
+// A write that fails after a successful open, on a disk with no room: the other files are
+// already there and unchanged, so the missing one is the only one written.
 TEST_F(OutputEndToEnd, FullDeviceFailsTheRun) {
     QuompRun reference = runQuomp("full_reference", false, 0);
     ASSERT_EQ(reference.status, 0) << reference.err;
+    QuompRun combinedReference = runQuomp("full_reference_combined", true, 0);
+    ASSERT_EQ(combinedReference.status, 0) << combinedReference.err;
     std::string functionFile;
     for (const auto& [file, text] : readFolder(kWork / "full_reference"))
         if (file.rfind("combine_0x", 0) == 0) functionFile = file;
@@ -174,16 +179,214 @@ TEST_F(OutputEndToEnd, FullDeviceFailsTheRun) {
     for (const Case& c : cases) {
         fs::path folder = kWork / c.name;
         fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::create_symlink("/dev/full", folder / c.file);
-        QuompRun run = runQuomp(c.name, c.singleFile, 0, true);
+        const fs::path source = kWork / (c.singleFile ? "full_reference_combined" : "full_reference");
+        quomp::testing::FullDeviceRun outcome = quomp::testing::runOnFullDevice(
+            folder,
+            [&](const fs::path&) {
+                for (const auto& entry : fs::directory_iterator(source))
+                    if (entry.path().filename() != c.file) fs::copy_file(entry.path(), folder / entry.path().filename());
+            },
+            [&] {
+                QuompRun run = runQuomp(c.name, c.singleFile, 0, true);
+                return std::to_string(run.status) + "\n" + run.err + run.out;
+            });
+        if (!outcome.ran) GTEST_SKIP() << outcome.answer;
         std::string path = (folder / c.file).string();
-        EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.out.find("Recompilation completed successfully"), std::string::npos) << c.name;
-        EXPECT_EQ(run.err, "Error: " + c.error + path + "\n") << c.name;
-        EXPECT_NE(run.out.find("  [error] output - " + c.error + path + "\n"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("========== Quomp report =========="), std::string::npos);
+        EXPECT_EQ(outcome.answer.rfind("1\nError: " + c.error + path + "\n", 0), 0u) << outcome.answer;
+        EXPECT_EQ(outcome.answer.find("Recompilation completed successfully"), std::string::npos) << c.name;
+        EXPECT_NE(outcome.answer.find("  [error] output - " + c.error + path + "\n"), std::string::npos)
+            << outcome.answer;
+        EXPECT_NE(outcome.answer.find("========== Quomp report =========="), std::string::npos);
     }
+}
+
+// What a file was before a run, to tell afterwards whether the run wrote it.
+struct FileMark {
+    fs::file_time_type time;
+    uint64_t inode = 0;
+    std::string text;
+    bool operator==(const FileMark&) const = default;
+};
+
+const fs::file_time_type kLongAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20);
+
+// Dates every file of the folder back, then notes it.
+std::map<std::string, FileMark> markFolder(const fs::path& folder) {
+    std::map<std::string, FileMark> marks;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        fs::last_write_time(entry.path(), kLongAgo);
+        struct stat status {};
+        ::stat(entry.path().c_str(), &status);
+        marks[entry.path().filename().string()] = {kLongAgo, uint64_t(status.st_ino), readFile(entry.path())};
+    }
+    return marks;
+}
+
+std::map<std::string, FileMark> folderNow(const fs::path& folder) {
+    std::map<std::string, FileMark> marks;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        struct stat status {};
+        ::stat(entry.path().c_str(), &status);
+        marks[entry.path().filename().string()] = {fs::last_write_time(entry.path()), uint64_t(status.st_ino),
+                                                   readFile(entry.path())};
+    }
+    return marks;
+}
+
+// The names of the files a run wrote: new time and new inode, or missing before.
+std::set<std::string> rewritten(const std::map<std::string, FileMark>& before,
+                                const std::map<std::string, FileMark>& after) {
+    std::set<std::string> names;
+    for (const auto& [name, mark] : after) {
+        auto old = before.find(name);
+        if (old == before.end()) {
+            names.insert(name);
+        } else if (!(old->second == mark)) {
+            EXPECT_NE(mark.time, kLongAgo) << name << " changed without being written";
+            EXPECT_NE(mark.inode, old->second.inode) << name << " was written in place";
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+// Running again into the folder the last run wrote: with the same guest nothing is written;
+// with one function's code changed only that function's file (or the combined file) is.
+TEST_F(OutputEndToEnd, RerunWritesOnlyWhatChanged) {
+    for (bool singleFile : {true, false}) {
+        SCOPED_TRACE(singleFile ? "combined" : "per function");
+        const std::string name = singleFile ? "rerun_combined" : "rerun_per_function";
+        QuompRun first = runQuomp(name, singleFile, 0);
+        ASSERT_EQ(first.status, 0) << first.err;
+        const fs::path folder = kWork / name;
+        std::map<std::string, FileMark> before = markFolder(folder);
+
+        QuompRun again = runQuomp(name, singleFile, 0, true);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, first.out); // the report and its progress lines stay as they were
+        EXPECT_EQ(folderNow(folder), before);
+
+        QuompRun changed = runQuomp(name, singleFile, 0, true, BKW_OUTPUT_GUEST_CHANGED);
+        ASSERT_EQ(changed.status, 0) << changed.err;
+        std::map<std::string, FileMark> after = folderNow(folder);
+        std::set<std::string> written = rewritten(before, after);
+        if (singleFile) {
+            EXPECT_EQ(written, std::set<std::string>{"ps2_recompiled_functions.cpp"});
+        } else {
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written.begin()->rfind("widen_0x", 0), 0u) << *written.begin();
+        }
+        // The changed guest's files are the files a first run of it writes.
+        QuompRun fresh = runQuomp(name + "_fresh", singleFile, 0, false, BKW_OUTPUT_GUEST_CHANGED);
+        ASSERT_EQ(fresh.status, 0) << fresh.err;
+        EXPECT_TRUE(readFolder(folder) == readFolder(kWork / (name + "_fresh")));
+
+        before = markFolder(folder);
+        QuompRun back = runQuomp(name, singleFile, 0, true);
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(rewritten(before, folderNow(folder)), written);
+    }
+}
+
+// Links in the output folder, to files outside it: each is replaced by the file quomp writes,
+// and what it pointed at stays as it was.
+TEST_F(OutputEndToEnd, LinksInTheOutputFolderAreReplaced) {
+    for (bool singleFile : {true, false}) {
+        const std::string name = singleFile ? "links_combined" : "links_per_function";
+        QuompRun reference = runQuomp(name + "_reference", singleFile, 0);
+        ASSERT_EQ(reference.status, 0) << reference.err;
+        const fs::path folder = kWork / name, outside = kWork / (name + "_outside");
+        fs::remove_all(folder);
+        fs::remove_all(outside);
+        fs::create_directories(folder);
+        fs::create_directories(outside);
+        const auto files = readFolder(kWork / (name + "_reference"));
+        // Every file of the run, half of them with the text the run writes already.
+        size_t k = 0;
+        for (const auto& [file, text] : files) {
+            std::ofstream(outside / file) << (k++ % 2 == 0 ? text : std::string("outside text\n"));
+            fs::create_symlink(outside / file, folder / file);
+        }
+        const auto outsideBefore = readFolder(outside);
+        QuompRun run = runQuomp(name, singleFile, 0, true);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const auto& [file, text] : files) EXPECT_FALSE(fs::is_symlink(folder / file)) << file;
+        EXPECT_TRUE(readFolder(folder) == files);
+        EXPECT_TRUE(readFolder(outside) == outsideBefore);
+    }
+}
+
+// A folder where a file belongs, and a file that may not be written: the run fails as it
+// always did. Root may write any file, so quomp runs as another user where the test is root.
+TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
+    const std::string asOther = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    struct Case {
+        const char* name;
+        const char* file;
+        bool folderInPlace;
+        const char* thrown; // the path is appended where it ends in a blank
+    } cases[] = {
+        {"in_place_registration", "register_functions.cpp", true, "Failed to write function registration file: "},
+        {"in_place_combined", "ps2_recompiled_functions.cpp", true, "Failed to open combined output: "},
+        {"read_only_header", "ps2_recompiled_functions.h", false, "Failed to generate function header"},
+        {"read_only_stubs", "ps2_recompiled_stubs.h", false, "Failed to generate stub header"},
+    };
+    for (const Case& c : cases) {
+        // The files are there from a run before, so the read-only one holds what is written.
+        QuompRun first = runQuomp(c.name, true, 0);
+        ASSERT_EQ(first.status, 0) << first.err;
+        const fs::path folder = kWork / c.name, target = folder / c.file;
+        fs::remove(target);
+        if (c.folderInPlace) {
+            fs::create_directory(target);
+        } else {
+            std::ofstream(target) << "old text\n";
+            fs::permissions(target, fs::perms(0444));
+        }
+        // The other user may write the folder and every other file, which stay as they are.
+        fs::permissions(folder, fs::perms(0777));
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path() != target) fs::permissions(entry.path(), fs::perms(0666));
+        fs::path config = kWork / (std::string(c.name) + ".toml");
+        fs::path out = kWork / (std::string(c.name) + ".again.out"), err = kWork / (std::string(c.name) + ".again.err");
+        const int status = runCommand((c.folderInPlace ? std::string() : asOther) + "\"" BKW_QUOMP "\" \"" +
+                                      config.string() + "\" >\"" + out.string() + "\" 2>\"" + err.string() + "\"");
+        std::string expected = c.thrown;
+        if (expected.back() == ' ') expected += target.string();
+        EXPECT_EQ(status, 1) << c.name;
+        EXPECT_EQ(readFile(err), "Error: " + expected + "\n") << c.name;
+        // The combined file's open failure is thrown; the other files record theirs first.
+        const bool fileEvent = std::string(c.file) != "ps2_recompiled_functions.cpp";
+        EXPECT_EQ(readFile(out).find("  [error] file - Failed to open file for writing: " + target.string() + "\n") !=
+                      std::string::npos,
+                  fileEvent)
+            << readFile(out);
+        if (c.folderInPlace)
+            EXPECT_TRUE(fs::is_directory(target));
+        else
+            EXPECT_EQ(readFile(target), "old text\n");
+    }
+}
+
+// One function with a register jump that no table resolves: the report counts its promotion
+// once and warns once, though both the entry-point discovery and the emitter analyse it.
+TEST_F(OutputEndToEnd, OnePromotionIsCountedOnce) {
+    QuompRun run = runQuomp("promotion", true, 0, false, BKW_SWITCH_GUEST, "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::smatch counted;
+    ASSERT_TRUE(std::regex_search(run.out, counted, std::regex(R"(Indirect fallback promotions: (\d+) \((\d+) )")))
+        << run.out;
+    std::multiset<std::string> warned;
+    uint64_t entries = 0;
+    std::regex warning(R"(\[warning\] control-flow function=(\S+) .*; promoted (\d+) fallback entr)");
+    for (std::sregex_iterator it(run.out.begin(), run.out.end(), warning), end; it != end; ++it) {
+        warned.insert((*it)[1]);
+        entries += std::stoull((*it)[2]);
+    }
+    ASSERT_FALSE(warned.empty()) << run.out;
+    for (const std::string& function : warned) EXPECT_EQ(warned.count(function), 1u) << function;
+    EXPECT_EQ(std::stoull(counted[1]), warned.size());
+    EXPECT_EQ(std::stoull(counted[2]), entries);
 }
 
 } // namespace

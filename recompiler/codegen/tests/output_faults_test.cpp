@@ -3,6 +3,7 @@
 #include "output_test_program.h"
 
 #include "codegen/output_sources.h"
+#include "full_device.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ TEST(OutputPool, WorkerFailureStopsThePoolAndIsRethrown) {
 }
 
 // Writes that fail after a successful open: the run must fail with the file named, never end as
-// if the files were complete. CI runs as root, so a full device stands in for an unwritable disk.
+// if the files were complete. Every other file is already there and unchanged, so the one that
+// is missing is the only one written, on a disk with no room left.
 TEST(OutputFiles, FullDiskFailsTheRun) {
     struct Case {
         const char* file;
@@ -116,25 +118,37 @@ TEST(OutputFiles, FullDiskFailsTheRun) {
         {"ps2_recompiled_stubs.h", true, 8, 4, "Failed to generate stub header", true},
     };
     for (const Case& c : cases) {
-        std::filesystem::path folder = freshFolder("full_disk");
+        std::filesystem::path folder = testRunsRoot() / "full_disk";
         std::filesystem::path target = folder / c.file;
-        std::filesystem::create_symlink("/dev/full", target);
-        OutputRun run(mixedProgram(c.functions), folder, c.singleFile, c.workers);
         std::string expected = c.thrown;
         if (expected.back() == ' ') expected += target.string();
-        std::string thrown = "nothing";
-        CaptureStdout();
-        try {
-            run.run();
-        } catch (const std::runtime_error& e) {
-            thrown = e.what();
-        }
-        GetCapturedStdout();
-        EXPECT_EQ(thrown, expected) << c.functions << " functions, " << c.workers << " workers";
-        EXPECT_TRUE(run.hasEvent("output", expected)) << c.file;
-        EXPECT_EQ(run.hasEvent("file", "Failed to write file: " + target.string() + ": No space left on device"),
-                  c.fileEvent)
-            << c.file;
+        FullDeviceRun outcome = runOnFullDevice(
+            folder,
+            [&](const std::filesystem::path&) {
+                OutputRun first(mixedProgram(c.functions), folder, c.singleFile, c.workers);
+                CaptureStdout();
+                first.run();
+                GetCapturedStdout();
+                std::filesystem::remove(target);
+            },
+            [&] {
+                OutputRun run(mixedProgram(c.functions), folder, c.singleFile, c.workers);
+                std::string thrown = "nothing";
+                CaptureStdout();
+                try {
+                    run.run();
+                } catch (const std::runtime_error& e) {
+                    thrown = e.what();
+                }
+                GetCapturedStdout();
+                const bool fileEvent =
+                    run.hasEvent("file", "Failed to write file: " + target.string() + ": No space left on device");
+                return thrown + (run.hasEvent("output", thrown) ? " (output event)" : "") +
+                       (fileEvent ? " (file event)" : "");
+            });
+        if (!outcome.ran) GTEST_SKIP() << outcome.answer;
+        EXPECT_EQ(outcome.answer, expected + " (output event)" + (c.fileEvent ? " (file event)" : ""))
+            << c.functions << " functions, " << c.workers << " workers";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace quomp::testing {
@@ -160,6 +161,33 @@ TEST(OutputPool, FilesAreIdenticalForEveryWorkerCount) {
             }
             ASSERT_EQ(files.size(), reference.size()) << "workers " << workers;
             for (const auto& [name, text] : reference) EXPECT_TRUE(files[name] == text) << name << ", workers " << workers;
+        }
+    }
+}
+
+// A second run into the same folder writes nothing, the file that two functions share included
+// (writing the first function's text and then the second's would change it on every run).
+TEST(OutputPool, RerunLeavesEveryFileAlone) {
+    Program p = mixedProgram(40);
+    p.addRecompiled("shared_first", 0x200000);
+    p.addRecompiled("shared_second", 0x200000).end = 0x200010;
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20);
+    for (bool singleFile : {true, false}) {
+        for (unsigned workers : {1u, 4u}) {
+            std::filesystem::path folder = freshFolder("rerun");
+            for (int pass = 0; pass < 2; ++pass) {
+                OutputRun run(p, folder, singleFile, workers);
+                CaptureStdout();
+                run.run();
+                GetCapturedStdout();
+                if (pass == 0)
+                    for (const auto& entry : std::filesystem::directory_iterator(folder))
+                        std::filesystem::last_write_time(entry.path(), longAgo);
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                EXPECT_EQ(std::filesystem::last_write_time(entry.path()), longAgo)
+                    << entry.path().filename() << (singleFile ? ", combined" : ", per function") << ", workers "
+                    << workers;
         }
     }
 }

@@ -32,7 +32,12 @@ __attribute__((noinline)) int pick(int k) {
     }
 }
 
-__attribute__((noinline)) long long widen(int a, int b) { return (long long)a * b + ((long long)b << 33); }
+/* The rerun test builds a second guest that differs from this one in this shift alone. */
+#ifndef WIDEN_SHIFT
+#define WIDEN_SHIFT 33
+#endif
+
+__attribute__((noinline)) long long widen(int a, int b) { return (long long)a * b + ((long long)b << WIDEN_SHIFT); }
 
 __attribute__((noinline)) float scale(float x) { return x * 1.5f + 2.0f; }
 
