@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
 #include <climits>
 #include <cwchar>
 #include <memory>
@@ -57,6 +58,7 @@ bool setOption(HINTERNET handle, DWORD option, DWORD value) {
 
 bool httpGet(const HttpRequest& request, std::string* body, const std::filesystem::path& targetPath,
              std::string& error, std::atomic<uint64_t>* received) {
+    const auto started = std::chrono::steady_clock::now();
     const std::wstring url = windows::toWide(request.url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -137,6 +139,13 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
         return false;
     }
     const std::optional<uint64_t> expected = announcedLength(handle.get());
+    const auto tooLong = [&] {
+        error = "The download stopped: " + answerTooLongText(request.maxBytes);
+        return false;
+    };
+    if (request.maxBytes != 0 && expected && *expected > request.maxBytes) {
+        return tooLong();
+    }
 
     std::unique_ptr<void, FileCloser> file;
     if (!body) {
@@ -158,6 +167,9 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
         if (count == 0) {
             break;
         }
+        if (request.maxBytes != 0 && total + count > request.maxBytes) {
+            return tooLong();
+        }
         if (body) {
             body->append(buffer.data(), count);
         } else {
@@ -172,6 +184,12 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
             }
         }
         total += count;
+        if (request.totalTimeoutSeconds > 0 && std::chrono::steady_clock::now() - started >
+                                                   std::chrono::seconds(request.totalTimeoutSeconds)) {
+            error = "The download stopped: it took longer than " + std::to_string(request.totalTimeoutSeconds) +
+                    " seconds";
+            return false;
+        }
         if (received) {
             received->fetch_add(count);
         }

@@ -20,6 +20,15 @@
 
 namespace bkw {
 
+// The releases answer is given up past this size (a real one is a few kilobytes) or after this
+// long, however slowly it still comes.
+inline constexpr uint64_t kReleaseAnswerLimit = uint64_t(8) << 20;
+inline constexpr long kReleaseAnswerSeconds = 60;
+// The most of a release's tag kept as the version shown.
+inline constexpr size_t kShownVersionBytes = 64;
+// A download whose release announces no size is given up past this.
+inline constexpr uint64_t kDownloadLimit = uint64_t(1) << 30;
+
 // The address of the latest-release answer: the environment variable BRACKWEN_RELEASES_URL when
 // it is set and not empty, else the code-hosting service's own.
 std::string releasesUrl();
@@ -40,6 +49,8 @@ std::vector<int> parseVersion(std::string_view text);
 bool isNewerVersion(std::string_view a, std::string_view b);
 
 void startUpdateCheck();
+// The bodies of the detached threads. Nothing thrown leaves them: a failure of any kind becomes
+// the failed state (the download's with its text in updateError).
 void checkForUpdate();
 void startUpdateDownload();
 void downloadUpdate();

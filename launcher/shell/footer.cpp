@@ -9,6 +9,7 @@
 #include "main_screen_model.h"
 #include "launcher_utilities.h"
 #include "pending_operations.h"
+#include "plain_text.h"
 #include "runner_launch.h"
 
 #include <imgui.h>
@@ -21,6 +22,16 @@ namespace bkw {
 
 namespace {
 
+// The most of a status or step text drawn: these texts may come from outside (a build's output,
+// a server's answer), and a text of any length would be wrapped anew every frame.
+constexpr size_t kFooterTextBytes = 300;
+
+void drawCutText(const std::string& text)
+{
+    const std::string_view shown = utf8Prefix(text, kFooterTextBytes);
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+}
+
 struct FooterGeometry {
     float f;
     float a; // main button width
@@ -31,7 +42,7 @@ struct FooterGeometry {
 void drawProgress(const FooterGeometry& g, const std::string& label, float fraction)
 {
     ImGui::SetCursorPosY(g.top);
-    ImGui::TextUnformatted(label.c_str());
+    drawCutText(label);
     char percent[16];
     std::snprintf(percent, sizeof percent, "%d%%", static_cast<int>(fraction * 100 + 0.5f));
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, accentGreen);
@@ -62,7 +73,7 @@ void drawStatus(const FooterGeometry& g, LauncherApp& app)
         ImGui::SameLine();
     }
     ImGui::PushTextWrapPos(g.contentRight - g.a - g.f);
-    ImGui::TextUnformatted(app.status.c_str());
+    drawCutText(app.status);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     if (app.lastRunFailed && !app.gameExecutable.empty() && !app.gamescope) {

@@ -168,9 +168,13 @@ TEST_F(UpdateFlowTest, TheCheckDecidesBetweenAvailableUpToDateAndFailed) {
     EXPECT_EQ(check("linux-only.json", R"({"tag_name":"v9","assets":[{"browser_download_url":"https://h/a.tar.gz"}]})"),
               UpdateState::UpToDate);
     EXPECT_EQ(check("broken.json", "<html>"), UpdateState::CheckFailed);
-    ::setenv("BRACKWEN_RELEASES_URL", server->url("/files/none.json").c_str(), 1);
-    checkForUpdate();
-    EXPECT_EQ(updateRecord().updateState, UpdateState::CheckFailed);
+    // A missing answer, and answers past the limit, announced or not.
+    for (const char* path : {"/files/none.json", "/endless", "/huge"}) {
+        SetUp();
+        ::setenv("BRACKWEN_RELEASES_URL", server->url(path).c_str(), 1);
+        checkForUpdate();
+        EXPECT_EQ(updateRecord().updateState, UpdateState::CheckFailed) << path;
+    }
 }
 
 TEST_F(UpdateFlowTest, AMatchingDownloadIsStartedAndTheLauncherQuits) {
@@ -214,6 +218,9 @@ TEST_F(UpdateFlowTest, ADownloadThatFailsOrDoesNotMatchIsNeverStarted) {
         {"short.json", releaseFor("v2", "/files/C-windows-x64-setup.exe", setup.size() + 1, good),
          "The download is incomplete. Try again."},
         {"cut.json", releaseFor("v2", "/short/C-windows-x64-setup.exe", setup.size(), good), "The download stopped: "},
+        // Given up as soon as it passes the size the release announces, not at the disk's end.
+        {"endless.json", releaseFor("v2", "/endless/E-windows-x64-setup.exe", 100070, good),
+         "The download stopped: the answer is longer than 100070 bytes"},
     };
     for (const Case& c : cases) {
         SetUp();
