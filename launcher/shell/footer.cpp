@@ -22,15 +22,9 @@ namespace bkw {
 
 namespace {
 
-// The most of a status or step text drawn: these texts may come from outside (a build's output,
-// a server's answer), and a text of any length would be wrapped anew every frame.
-constexpr size_t kFooterTextBytes = 300;
-
-void drawCutText(const std::string& text)
-{
-    const std::string_view shown = utf8Prefix(text, kFooterTextBytes);
-    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
-}
+// The most of the status drawn: it may come from outside (a build's last line, a server's
+// answer), and a text of any length would be wrapped anew every frame.
+constexpr size_t kStatusBytes = 300;
 
 struct FooterGeometry {
     float f;
@@ -42,7 +36,7 @@ struct FooterGeometry {
 void drawProgress(const FooterGeometry& g, const std::string& label, float fraction)
 {
     ImGui::SetCursorPosY(g.top);
-    drawCutText(label);
+    ImGui::TextUnformatted(label.c_str());
     char percent[16];
     std::snprintf(percent, sizeof percent, "%d%%", static_cast<int>(fraction * 100 + 0.5f));
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, accentGreen);
@@ -73,7 +67,8 @@ void drawStatus(const FooterGeometry& g, LauncherApp& app)
         ImGui::SameLine();
     }
     ImGui::PushTextWrapPos(g.contentRight - g.a - g.f);
-    drawCutText(app.status);
+    const std::string_view shown = utf8Prefix(app.status, kStatusBytes);
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     if (app.lastRunFailed && !app.gameExecutable.empty() && !app.gamescope) {
