@@ -69,6 +69,35 @@ std::string sha256OfDigestField(const std::string& field) {
     return hex;
 }
 
+// Whether arrays and objects nest deeper than `limit` anywhere outside strings. A release
+// answer nests four levels; the JSON library would build an answer of nothing but brackets at
+// dozens of times its size before it could tell it is no release.
+bool nestedDeeperThan(std::string_view json, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 void failDownload(UpdateRecord& record, const std::string& error) {
     std::error_code ignored;
     std::filesystem::remove(record.downloadPath, ignored);
@@ -88,6 +117,9 @@ std::filesystem::path releasesCaBundle() {
 }
 
 std::optional<ReleaseAnswer> parseReleaseAnswer(std::string_view json) {
+    if (nestedDeeperThan(json, kReleaseAnswerDepth)) {
+        return std::nullopt;
+    }
     const nlohmann::json answer = nlohmann::json::parse(json, nullptr, false);
     if (!answer.is_object()) {
         return std::nullopt;

@@ -24,6 +24,8 @@ namespace bkw {
 // long, however slowly it still comes.
 inline constexpr uint64_t kReleaseAnswerLimit = uint64_t(8) << 20;
 inline constexpr long kReleaseAnswerSeconds = 60;
+// An answer nested deeper than this is no release answer (a real one nests four levels).
+inline constexpr int kReleaseAnswerDepth = 32;
 // The most of a release's tag kept as the version shown.
 inline constexpr size_t kShownVersionBytes = 64;
 // A download whose release announces no size is given up past this.
@@ -42,7 +44,7 @@ struct ReleaseAnswer {
     uint64_t assetSize = 0;   // that asset's "size"; 0 when absent
     std::string assetSha256;  // that asset's "digest" after "sha256:", lower-cased; empty when absent
 };
-// None when the text is not a JSON object.
+// None when the text is not a JSON object, or nests deeper than kReleaseAnswerDepth.
 std::optional<ReleaseAnswer> parseReleaseAnswer(std::string_view json);
 
 std::vector<int> parseVersion(std::string_view text);

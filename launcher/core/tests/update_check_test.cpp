@@ -75,6 +75,14 @@ TEST(UpdateAnswerTest, TakesTheSetupAssetsOwnFieldsInCompactAndPrettyForm) {
     EXPECT_EQ(odd->assetUrl, "");
     EXPECT_FALSE(parseReleaseAnswer("not json"));
     EXPECT_FALSE(parseReleaseAnswer("[1, 2]"));
+    // Nesting past any release's: refused before the JSON library builds it. Brackets inside a
+    // string (an escaped quote does not end it) do not count.
+    const std::string deep = R"({"tag_name":"v2","x":)" + std::string(33, '[') + std::string(33, ']') + "}";
+    EXPECT_FALSE(parseReleaseAnswer(deep));
+    EXPECT_FALSE(parseReleaseAnswer(std::string(8 << 20, '[')));
+    const auto quoted = parseReleaseAnswer(R"({"tag_name":"v2\")" + std::string(40, '[') + R"(","x":[[[1]]]})");
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->tag, "v2\"" + std::string(40, '['));
     EXPECT_EQ(parseReleaseAnswer(std::string(R"({"assets":[{"browser_download_url":"a-windows-x64-setup.exe","digest":")") +
                                  "sha256:12\"}]}")->assetSha256, "");
 }
