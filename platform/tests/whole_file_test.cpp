@@ -76,7 +76,7 @@ TEST(WholeFile, ReplacementRemovesTheTemporariesOfEndedSaves) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::string ended = std::to_string(child);
     const std::string running = std::to_string(::getppid());
-    for (const std::string name : {"settings.ini." + ended + ".tmp", "settings.ini." + running + ".tmp",
+    for (const std::string& name : {"settings.ini." + ended + ".tmp", "settings.ini." + running + ".tmp",
                                    "settings.ini.x" + ended + ".tmp", "other.ini." + ended + ".tmp"}) {
         writeFile(scratch / name, "left");
     }

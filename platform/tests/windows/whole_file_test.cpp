@@ -82,7 +82,7 @@ TEST(WindowsWholeFile, ReplacementRemovesTheTemporariesOfEndedSaves) {
     ::WaitForSingleObject(child.hProcess, INFINITE);
     const std::string ended = std::to_string(child.dwProcessId);
     // Its handle is still held here: the id is not taken by another process meanwhile.
-    for (const std::string name : {"settings.ini." + ended + ".tmp", "settings.ini.x" + ended + ".tmp",
+    for (const std::string& name : {"settings.ini." + ended + ".tmp", "settings.ini.x" + ended + ".tmp",
                                    "other.ini." + ended + ".tmp"}) {
         writeFile(scratch / name, "left");
     }
