@@ -159,8 +159,17 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
     std::vector<char> buffer(kReadChunkBytes);
     uint64_t total = 0;
     for (;;) {
+        // Only what has come: a read of a whole buffer would wait for an answer that trickles
+        // until the stall time, past any whole-time limit.
+        DWORD available = 0;
+        if (!::WinHttpQueryDataAvailable(handle.get(), &available)) {
+            error = "The download stopped: " + systemErrorText(lastErrorNumber());
+            return false;
+        }
         DWORD count = 0;
-        if (!::WinHttpReadData(handle.get(), buffer.data(), kReadChunkBytes, &count)) {
+        if (available > 0 &&
+            !::WinHttpReadData(handle.get(), buffer.data(), available < kReadChunkBytes ? available : kReadChunkBytes,
+                               &count)) {
             error = "The download stopped: " + systemErrorText(lastErrorNumber());
             return false;
         }
