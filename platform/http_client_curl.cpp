@@ -32,6 +32,9 @@ struct Transfer {
     std::unique_ptr<std::FILE, FileCloser> file;
     std::atomic<uint64_t>* received = nullptr;
     bool anyData = false;
+    std::uint64_t maxBytes = 0;
+    std::uint64_t total = 0;
+    bool tooLong = false;
     long refusedStatus = 0; // a final status other than 200, seen before its body
     std::string writeError;
 };
@@ -55,9 +58,21 @@ size_t onData(char* data, size_t, size_t size, void* context) {
             transfer.refusedStatus = status;
             return CURL_WRITEFUNC_ERROR;
         }
+        // An announced length over the limit ends the transfer before anything is kept.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (transfer.maxBytes != 0 && announced > 0 && static_cast<std::uint64_t>(announced) > transfer.maxBytes) {
+            transfer.tooLong = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
         if (!transfer.body && !openTarget(transfer)) {
             return CURL_WRITEFUNC_ERROR;
         }
+    }
+    transfer.total += size;
+    if (transfer.maxBytes != 0 && transfer.total > transfer.maxBytes) {
+        transfer.tooLong = true;
+        return CURL_WRITEFUNC_ERROR;
     }
     if (transfer.body) {
         transfer.body->append(data, size);
@@ -122,6 +137,7 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
     transfer.body = body;
     transfer.targetPath = targetPath;
     transfer.received = received;
+    transfer.maxBytes = request.maxBytes;
 
     char curlError[CURL_ERROR_SIZE] = {};
     CURL* h = handle.get();
@@ -143,6 +159,8 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, request.totalTimeoutSeconds);
+
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
 
@@ -151,6 +169,10 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
 
     if (transfer.refusedStatus != 0) {
         error = "The server answered " + std::to_string(transfer.refusedStatus) + ".";
+        return false;
+    }
+    if (transfer.tooLong) {
+        error = "The download stopped: " + answerTooLongText(request.maxBytes);
         return false;
     }
     if (!transfer.writeError.empty()) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
 #include <climits>
 #include <cwchar>
 #include <memory>
@@ -57,6 +58,7 @@ bool setOption(HINTERNET handle, DWORD option, DWORD value) {
 
 bool httpGet(const HttpRequest& request, std::string* body, const std::filesystem::path& targetPath,
              std::string& error, std::atomic<uint64_t>* received) {
+    const auto started = std::chrono::steady_clock::now();
     const std::wstring url = windows::toWide(request.url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -137,6 +139,13 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
         return false;
     }
     const std::optional<uint64_t> expected = announcedLength(handle.get());
+    const auto tooLong = [&] {
+        error = "The download stopped: " + answerTooLongText(request.maxBytes);
+        return false;
+    };
+    if (request.maxBytes != 0 && expected && *expected > request.maxBytes) {
+        return tooLong();
+    }
 
     std::unique_ptr<void, FileCloser> file;
     if (!body) {
@@ -150,13 +159,25 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
     std::vector<char> buffer(kReadChunkBytes);
     uint64_t total = 0;
     for (;;) {
+        // Only what has come: a read of a whole buffer would wait for an answer that trickles
+        // until the stall time, past any whole-time limit.
+        DWORD available = 0;
+        if (!::WinHttpQueryDataAvailable(handle.get(), &available)) {
+            error = "The download stopped: " + systemErrorText(lastErrorNumber());
+            return false;
+        }
         DWORD count = 0;
-        if (!::WinHttpReadData(handle.get(), buffer.data(), kReadChunkBytes, &count)) {
+        if (available > 0 &&
+            !::WinHttpReadData(handle.get(), buffer.data(), available < kReadChunkBytes ? available : kReadChunkBytes,
+                               &count)) {
             error = "The download stopped: " + systemErrorText(lastErrorNumber());
             return false;
         }
         if (count == 0) {
             break;
+        }
+        if (request.maxBytes != 0 && total + count > request.maxBytes) {
+            return tooLong();
         }
         if (body) {
             body->append(buffer.data(), count);
@@ -172,6 +193,12 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
             }
         }
         total += count;
+        if (request.totalTimeoutSeconds > 0 && std::chrono::steady_clock::now() - started >
+                                                   std::chrono::seconds(request.totalTimeoutSeconds)) {
+            error = "The download stopped: it took longer than " + std::to_string(request.totalTimeoutSeconds) +
+                    " seconds";
+            return false;
+        }
         if (received) {
             received->fetch_add(count);
         }

@@ -17,8 +17,9 @@ public:
     OutputConsole& operator=(const OutputConsole&) = delete;
     ~OutputConsole();
 
-    // Writes the bytes as they stand; failures are ignored (a closed window shows nothing).
-    void write(const char* bytes, std::size_t size);
+    // Writes the bytes as they stand; false when they could not all be written (a closed window,
+    // a pipe whose reader has gone), after which nothing more reaches the console.
+    bool write(const char* bytes, std::size_t size);
 
 private:
     explicit OutputConsole(std::intptr_t handle) : handle_(handle) {}

@@ -13,16 +13,17 @@ OutputConsole::~OutputConsole() {
     ::FreeConsole();
 }
 
-void OutputConsole::write(const char* bytes, std::size_t size) {
+bool OutputConsole::write(const char* bytes, std::size_t size) {
     while (size > 0) {
         DWORD put = 0;
         const DWORD chunk = static_cast<DWORD>(size < (1u << 20) ? size : (1u << 20));
         if (!::WriteFile(reinterpret_cast<HANDLE>(handle_), bytes, chunk, &put, nullptr) || put == 0) {
-            return;
+            return false;
         }
         bytes += put;
         size -= put;
     }
+    return true;
 }
 
 std::unique_ptr<OutputConsole> openOutputConsole(const std::string& title) {

@@ -33,7 +33,15 @@ struct ProcessStart {
     ChildOutput output = ChildOutput::Null;
     std::filesystem::path outputFile;
     bool discardErrors = false; // standard error to the null device instead of with the output
+    // The child's writes into a pipe whose reader has gone fail instead of ending it, as they do
+    // on Windows: on Linux it starts with the broken-pipe signal ignored (which its own children
+    // inherit), and so does this program from then on (see ignoreBrokenPipes).
+    bool survivesClosedOutput = false;
 };
+
+// From now on a write of this program into a pipe whose reader has gone fails (EPIPE) instead
+// of ending the program. Nothing to do on Windows, where such writes only fail.
+void ignoreBrokenPipes();
 
 // A child killed by a signal reports this plus the signal's number as its exit code (9, the kill
 // signal, gives 137), as shells report it; no normal exit code reaches 128 on Linux other than

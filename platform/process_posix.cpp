@@ -180,8 +180,11 @@ std::unique_ptr<Process> startProcess(const ProcessStart& start, std::string& er
         output = Descriptor(openForChild("/dev/null", O_WRONLY));
         break;
     case ChildOutput::File:
-        output = Descriptor(openForChild(start.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC));
-        if (!output) {
+        // Without waiting: a FIFO at the path that nobody reads would hold this program up.
+        output = Descriptor(openForChild(start.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK));
+        if (output) {
+            ::fcntl(output.get(), F_SETFL, ::fcntl(output.get(), F_GETFL) & ~O_NONBLOCK);
+        } else {
             output = Descriptor(openForChild("/dev/null", O_WRONLY));
         }
         break;
@@ -230,6 +233,11 @@ std::unique_ptr<Process> startProcess(const ProcessStart& start, std::string& er
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
+    // An ignored signal stays ignored in the child unless it is reset here.
+    if (start.survivesClosedOutput) {
+        ignoreBrokenPipes();
+        sigdelset(&all, SIGPIPE);
+    }
     setup.add(::posix_spawnattr_setsigmask(&setup.attributes, &none));
     setup.add(::posix_spawnattr_setsigdefault(&setup.attributes, &all));
     setup.add(::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
@@ -262,6 +270,13 @@ std::unique_ptr<Process> startProcess(const ProcessStart& start, std::string& er
     std::unique_ptr<Process> process(new Process(id, id));
     process->output_ = PipeReader(pipeRead.release());
     return process;
+}
+
+void ignoreBrokenPipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 std::filesystem::path findProgramOnPath(std::string_view name) {

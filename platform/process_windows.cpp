@@ -264,6 +264,8 @@ std::unique_ptr<Process> startProcess(const ProcessStart& start, std::string& er
     return process;
 }
 
+void ignoreBrokenPipes() {}
+
 std::filesystem::path findProgramOnPath(std::string_view name) {
     if (name.empty()) {
         return {};

@@ -1,42 +1,70 @@
 #include "whole_file.h"
 
 #include "error_text.h"
+#include "whole_file_parts.h"
 
 #include <cerrno>
+#include <csignal>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace bkw {
 
-FileReadStatus readWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    bytes.clear();
+FileReadStatus openReadableFile(const std::filesystem::path& path, ReadableFile& file) {
+    file.close();
     int fd;
+    // Without waiting: a FIFO would otherwise hold the caller until something writes into it.
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed;
     }
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            bytes.clear();
-            return FileReadStatus::Failed;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileReadStatus::Failed;
     }
-    ::close(fd);
+    file.handle_ = fd;
+    file.size_ = static_cast<std::uint64_t>(info.st_size);
     return FileReadStatus::Read;
 }
+
+std::ptrdiff_t ReadableFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (handle_ == -1) {
+        return -1;
+    }
+    ssize_t got;
+    do {
+        got = ::pread(static_cast<int>(handle_), buffer, count, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+void ReadableFile::close() {
+    if (handle_ != -1) {
+        ::close(static_cast<int>(handle_));
+        handle_ = -1;
+        size_ = 0;
+    }
+}
+
+namespace wholefile {
+
+unsigned long long ownProcessId() {
+    return static_cast<unsigned long long>(::getpid());
+}
+
+bool processRuns(unsigned long long id) {
+    if (id == 0 || id > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
+
+} // namespace wholefile
 
 namespace {
 
@@ -90,8 +118,10 @@ bool replaceWholeFile(const std::filesystem::path& path, const std::string& byte
     if (!ok) {
         ::unlink(temporary.c_str());
         error = systemErrorText(failure);
+        return false;
     }
-    return ok;
+    wholefile::removeStaleTemporaries(path);
+    return true;
 }
 
 } // namespace bkw

@@ -1,10 +1,9 @@
 #include "build_output.h"
 
+#include "whole_file.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <string_view>
 
 namespace bkw {
@@ -45,36 +44,42 @@ void applyLine(BuildState& build, std::string_view line, std::string& plainLine)
     }
 }
 
-// Takes the complete lines added to the file since the last read. A file that cannot be read
-// leaves everything as it was.
+// Adds bytes to the line being gathered; what lies past the longest line kept is dropped.
+void gather(std::string& line, std::string_view bytes) {
+    if (line.size() < kBuildLineLimit) {
+        line.append(bytes.substr(0, kBuildLineLimit - line.size()));
+    }
+}
+
+// Takes the complete lines added to the file since the last read, a block at a time, so that
+// neither the file nor a line without end is ever held whole. A file that cannot be read leaves
+// everything as it was.
 void takeAddedLines(BuildState& build) {
-    std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(build.outputPath, error);
-    std::ifstream in(build.outputPath, std::ios::binary);
-    if (error || !in) {
+    ReadableFile file;
+    if (openReadableFile(build.outputPath, file) != FileReadStatus::Read) {
         return;
     }
-    if (size < build.readOffset) {
+    if (file.size() < build.readOffset) {
         // The file was made anew under us: read it from its start.
         build.readOffset = 0;
         build.unfinishedLine.clear();
         build.lastPlainLine.clear();
     }
-    in.seekg(static_cast<std::streamoff>(build.readOffset));
-    std::string added;
+    // Up to the size it had when opened: a script that writes without pause cannot keep the
+    // frame waiting for the end.
     char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        added.append(block, static_cast<size_t>(in.gcount()));
+    for (std::ptrdiff_t got; build.readOffset < file.size() &&
+                             (got = file.readAt(build.readOffset, block,
+                                                std::min<std::uint64_t>(sizeof block, file.size() - build.readOffset))) > 0;) {
+        build.readOffset += static_cast<std::uint64_t>(got);
+        std::string_view added(block, static_cast<size_t>(got));
+        for (size_t end; (end = added.find('\n')) != std::string_view::npos; added.remove_prefix(end + 1)) {
+            gather(build.unfinishedLine, added.substr(0, end));
+            applyLine(build, build.unfinishedLine, build.lastPlainLine);
+            build.unfinishedLine.clear();
+        }
+        gather(build.unfinishedLine, added);
     }
-    build.readOffset += added.size();
-
-    std::string pending = std::move(build.unfinishedLine);
-    pending += added;
-    size_t lineStart = 0;
-    for (size_t end; (end = pending.find('\n', lineStart)) != std::string::npos; lineStart = end + 1) {
-        applyLine(build, std::string_view(pending).substr(lineStart, end - lineStart), build.lastPlainLine);
-    }
-    build.unfinishedLine = pending.substr(lineStart);
 }
 
 } // namespace

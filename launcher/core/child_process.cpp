@@ -111,6 +111,9 @@ ChildProcess* startProcessWithLog(const std::filesystem::path& program, const st
     start.workingFolder = folder;
     start.environment = environment;
     start.output = ChildOutput::Pipe;
+    // The game outlives a launcher that ends: its output then has no reader, and that must not
+    // end it.
+    start.survivesClosedOutput = true;
     std::string reason;
     std::unique_ptr<Process> process = startProcess(start, reason);
     if (!process) {
@@ -147,8 +150,9 @@ void relayOutput(const std::shared_ptr<OutputRelay>& relay) {
             relay->log->write(block, count);
             relay->log->flush();
         }
-        if (relay->console) {
-            relay->console->write(block, static_cast<size_t>(count));
+        // A console that takes no more (its reader gone) is given up; the log goes on.
+        if (relay->console && !relay->console->write(block, static_cast<size_t>(count))) {
+            relay->console.reset();
         }
     }
     relay->pipe.close();

@@ -1,8 +1,9 @@
 #include "eos_ini.h"
 
 #include "environment.h"
+#include "whole_file.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace bkw {
 
@@ -17,7 +18,11 @@ std::string stripEosValue(std::string_view text) {
 }
 
 std::string readEosIniKey(const std::filesystem::path& iniPath, std::string_view key) {
-    std::ifstream file(iniPath);
+    std::string bytes;
+    if (readWholeFile(iniPath, bytes) != FileReadStatus::Read) {
+        return {};
+    }
+    std::istringstream file(bytes);
     std::string line;
     while (std::getline(file, line)) {
         const size_t equals = line.find('=');

@@ -12,7 +12,8 @@ namespace bkw {
 // `text` without spaces, tabs, carriage returns and double quotes at either end.
 std::string stripEosValue(std::string_view text);
 
-// The value of the first line whose key is `key`; empty when the file or the key is missing.
+// The value of the first line whose key is `key`; empty when the key is missing or the file is
+// missing or unreadable (whole_file.h).
 std::string readEosIniKey(const std::filesystem::path& iniPath, std::string_view key);
 
 // The environment variable `variable` when it is set and not empty, else the file's key.

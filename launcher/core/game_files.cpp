@@ -2,9 +2,9 @@
 
 #include "launcher_utilities.h"
 #include "path_text.h"
+#include "whole_file.h"
 
 #include <cctype>
-#include <fstream>
 #include <regex>
 #include <system_error>
 
@@ -20,12 +20,8 @@ bool isDiscExecutableName(const std::string& name) {
 }
 
 bool isElfFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    if (!in.read(magic, sizeof magic)) {
-        return false;
-    }
-    return magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+    std::string magic;
+    return readFileStart(path, magic, 4) == FileReadStatus::Read && magic == "\x7f" "ELF";
 }
 
 fs::path findGameExecutableIn(const fs::path& folder) {

@@ -35,19 +35,25 @@ unsigned char lowerByte(char c) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
+// The text as shown: plain, and cut with a mark when longer than `maxBytes`.
+std::string shownText(const std::string& text, size_t maxBytes) {
+    constexpr std::string_view cutMark = "...";
+    return text.size() <= maxBytes ? plainText(text) : plainText(text, maxBytes - cutMark.size()) + std::string(cutMark);
+}
+
 ModInfo readMod(const fs::path& folder, const std::string& folderName) {
     ModInfo mod;
     mod.folderPath = folder;
     mod.folderName = folderName;
-    mod.name = plainText(folderName);
+    mod.name = shownText(folderName, kModNameBytes);
     const IniMap ini = readIniFile(folder / kModIniFileName);
-    const std::string name = plainText(iniValueOr(ini, "name"));
+    const std::string name = shownText(iniValueOr(ini, "name"), kModNameBytes);
     if (!name.empty()) {
         mod.name = name;
     }
-    mod.version = plainText(iniValueOr(ini, "version"));
-    mod.author = plainText(iniValueOr(ini, "author"));
-    mod.description = plainText(iniValueOr(ini, "description"));
+    mod.version = shownText(iniValueOr(ini, "version"), kModVersionBytes);
+    mod.author = shownText(iniValueOr(ini, "author"), kModAuthorBytes);
+    mod.description = shownText(iniValueOr(ini, "description"), kModDescriptionBytes);
     if (const auto enabled = findIniValue(ini, "enabled")) {
         mod.enabled = parseIniBool(*enabled);
     }

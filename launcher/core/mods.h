@@ -2,10 +2,12 @@
 
 // The mods: one folder each inside "mods" of the launcher folder, described by its "mod.ini".
 // Folder names and mod.ini texts come from whoever made the mod; the texts shown are made plain
-// (no control characters) when they are read.
+// (no control characters) and cut to the lengths below when they are read ("..." marks a cut;
+// the whole text stays in the mod.ini).
 
 #include "mod_info.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@ namespace bkw {
 inline constexpr const char* kModsFolderName = "mods";
 inline constexpr const char* kModIniFileName = "mod.ini";
 inline constexpr const char* kDefaultModCode = "mod.dll";
+inline constexpr size_t kModNameBytes = 120;
+inline constexpr size_t kModVersionBytes = 40;
+inline constexpr size_t kModAuthorBytes = 120;
+inline constexpr size_t kModDescriptionBytes = 2000;
 // countFiles stops here, so a mod with a huge folder cannot hold up a scan.
 inline constexpr int kFileCountLimit = 100000;
 

@@ -1,13 +1,13 @@
 #include "netplay_code.h"
 
-#include <fstream>
+#include "whole_file.h"
 
 namespace bkw {
 
 std::string readNetplayCodeIn(const std::filesystem::path& folder) {
-    std::ifstream file(folder / "netplay_code.txt");
-    std::string line;
-    std::getline(file, line);
+    std::string bytes;
+    readWholeFile(folder / "netplay_code.txt", bytes);
+    const std::string line = bytes.substr(0, bytes.find('\n'));
     const size_t end = line.find_last_not_of(" \t\r\n\v\f");
     return end == std::string::npos ? std::string() : line.substr(0, end + 1);
 }

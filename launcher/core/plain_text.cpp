@@ -67,4 +67,16 @@ std::string plainText(std::string_view text, size_t maxBytes) {
     return plain;
 }
 
+std::string_view utf8Prefix(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    size_t end = maxBytes;
+    // Back over continuation bytes to the start of the character they belong to.
+    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0u) == 0x80u) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
 } // namespace bkw

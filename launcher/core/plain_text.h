@@ -14,4 +14,8 @@ namespace bkw {
 // cut inside a character; ill-formed bytes are dropped.
 std::string plainText(std::string_view text, size_t maxBytes = std::numeric_limits<size_t>::max());
 
+// The longest start of `text` of at most `maxBytes` bytes that does not end inside a UTF-8
+// character.
+std::string_view utf8Prefix(std::string_view text, size_t maxBytes);
+
 } // namespace bkw

@@ -7,12 +7,13 @@
 #include "launcher_flags.h"
 #include "launcher_utilities.h"
 #include "path_text.h"
+#include "plain_text.h"
 #include "private_folder.h"
+#include "whole_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -43,6 +44,8 @@ std::string trimmed(std::string_view text) {
 
 HttpRequest releasesRequest(const std::string& url) {
     HttpRequest request;
+    request.maxBytes = kReleaseAnswerLimit;
+    request.totalTimeoutSeconds = kReleaseAnswerSeconds;
     request.url = url;
     request.userAgent = "Brackwen-Launcher";
     request.headers = {"Accept: application/vnd.github+json, */*"};
@@ -66,6 +69,35 @@ std::string sha256OfDigestField(const std::string& field) {
     return hex;
 }
 
+// Whether arrays and objects nest deeper than `limit` anywhere outside strings. A release
+// answer nests four levels; the JSON library would build an answer of nothing but brackets at
+// dozens of times its size before it could tell it is no release.
+bool nestedDeeperThan(std::string_view json, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 void failDownload(UpdateRecord& record, const std::string& error) {
     std::error_code ignored;
     std::filesystem::remove(record.downloadPath, ignored);
@@ -85,6 +117,9 @@ std::filesystem::path releasesCaBundle() {
 }
 
 std::optional<ReleaseAnswer> parseReleaseAnswer(std::string_view json) {
+    if (nestedDeeperThan(json, kReleaseAnswerDepth)) {
+        return std::nullopt;
+    }
     const nlohmann::json answer = nlohmann::json::parse(json, nullptr, false);
     if (!answer.is_object()) {
         return std::nullopt;
@@ -148,10 +183,9 @@ bool isNewerVersion(std::string_view a, std::string_view b) {
 
 void startUpdateCheck() {
     UpdateRecord& record = updateRecord();
-    std::ifstream file(launcherFolder() / "version.txt");
-    std::string line;
-    std::getline(file, line);
-    line = trimmed(line);
+    std::string bytes;
+    readWholeFile(launcherFolder() / "version.txt", bytes);
+    const std::string line = trimmed(std::string_view(bytes).substr(0, bytes.find('\n')));
     if (line.empty()) {
         return;
     }
@@ -164,7 +198,9 @@ void startUpdateCheck() {
     }
 }
 
-void checkForUpdate() {
+namespace {
+
+void checkOnce() {
     UpdateRecord& record = updateRecord();
     std::string body;
     std::string error;
@@ -180,9 +216,23 @@ void checkForUpdate() {
     record.assetUrl = release->assetUrl;
     record.assetSize = release->assetSize;
     record.assetSha256 = release->assetSha256;
-    record.latestVersion = release->tag.rfind('v', 0) == 0 ? release->tag.substr(1) : release->tag;
+    // Shown in the banner and the dialog every frame: plain, and cut to what a version can be.
+    record.latestVersion =
+        plainText(release->tag.rfind('v', 0) == 0 ? std::string_view(release->tag).substr(1) : release->tag,
+                  kShownVersionBytes);
     const bool newer = !record.assetUrl.empty() && isNewerVersion(release->tag, record.installedVersion);
     record.updateState = newer ? UpdateState::Available : UpdateState::UpToDate;
+}
+
+} // namespace
+
+void checkForUpdate() {
+    // The thread is detached: anything thrown here (a failed allocation) would end the launcher.
+    try {
+        checkOnce();
+    } catch (...) {
+        updateRecord().updateState = UpdateState::CheckFailed;
+    }
 }
 
 void startUpdateDownload() {
@@ -217,9 +267,14 @@ void startUpdateDownload() {
     }
 }
 
-void downloadUpdate() {
+namespace {
+
+void downloadOnce() {
     UpdateRecord& record = updateRecord();
     HttpRequest request = releasesRequest(record.assetUrl);
+    // Never more than the release announces, and never without end when it announces nothing.
+    request.maxBytes = record.assetSize != 0 ? record.assetSize : kDownloadLimit;
+    request.totalTimeoutSeconds = 0;
     std::string error;
     if (!httpGet(request, nullptr, record.downloadPath, error, &record.downloadedBytes)) {
         failDownload(record, error);
@@ -245,6 +300,20 @@ void downloadUpdate() {
                                  std::filesystem::perm_options::add, ignored);
     record.updateState = UpdateState::Downloaded;
 }
+
+} // namespace
+
+void downloadUpdate() {
+    // As for the check: the thread is detached, so nothing may leave it.
+    try {
+        downloadOnce();
+    } catch (const std::exception& failure) {
+        failDownload(updateRecord(), std::string("The download failed: ") + failure.what());
+    } catch (...) {
+        failDownload(updateRecord(), "The download failed.");
+    }
+}
+
 
 void pollUpdateInstall(std::string& status, bool& statusIsError) {
     UpdateRecord& record = updateRecord();

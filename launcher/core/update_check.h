@@ -20,6 +20,17 @@
 
 namespace bkw {
 
+// The releases answer is given up past this size (a real one is a few kilobytes) or after this
+// long, however slowly it still comes.
+inline constexpr uint64_t kReleaseAnswerLimit = uint64_t(8) << 20;
+inline constexpr long kReleaseAnswerSeconds = 60;
+// An answer nested deeper than this is no release answer (a real one nests four levels).
+inline constexpr int kReleaseAnswerDepth = 32;
+// The most of a release's tag kept as the version shown.
+inline constexpr size_t kShownVersionBytes = 64;
+// A download whose release announces no size is given up past this.
+inline constexpr uint64_t kDownloadLimit = uint64_t(1) << 30;
+
 // The address of the latest-release answer: the environment variable BRACKWEN_RELEASES_URL when
 // it is set and not empty, else the code-hosting service's own.
 std::string releasesUrl();
@@ -33,13 +44,15 @@ struct ReleaseAnswer {
     uint64_t assetSize = 0;   // that asset's "size"; 0 when absent
     std::string assetSha256;  // that asset's "digest" after "sha256:", lower-cased; empty when absent
 };
-// None when the text is not a JSON object.
+// None when the text is not a JSON object, or nests deeper than kReleaseAnswerDepth.
 std::optional<ReleaseAnswer> parseReleaseAnswer(std::string_view json);
 
 std::vector<int> parseVersion(std::string_view text);
 bool isNewerVersion(std::string_view a, std::string_view b);
 
 void startUpdateCheck();
+// The bodies of the detached threads. Nothing thrown leaves them: a failure of any kind becomes
+// the failed state (the download's with its text in updateError).
 void checkForUpdate();
 void startUpdateDownload();
 void downloadUpdate();

@@ -9,6 +9,7 @@
 #include "main_screen_model.h"
 #include "launcher_utilities.h"
 #include "pending_operations.h"
+#include "plain_text.h"
 #include "runner_launch.h"
 
 #include <imgui.h>
@@ -20,6 +21,10 @@
 namespace bkw {
 
 namespace {
+
+// The most of the status drawn: it may come from outside (a build's last line, a server's
+// answer), and a text of any length would be wrapped anew every frame.
+constexpr size_t kStatusBytes = 300;
 
 struct FooterGeometry {
     float f;
@@ -62,7 +67,8 @@ void drawStatus(const FooterGeometry& g, LauncherApp& app)
         ImGui::SameLine();
     }
     ImGui::PushTextWrapPos(g.contentRight - g.a - g.f);
-    ImGui::TextUnformatted(app.status.c_str());
+    const std::string_view shown = utf8Prefix(app.status, kStatusBytes);
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     if (app.lastRunFailed && !app.gameExecutable.empty() && !app.gamescope) {

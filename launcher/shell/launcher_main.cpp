@@ -18,6 +18,7 @@
 #include "online_games.h"
 #include "path_text.h"
 #include "pending_operations.h"
+#include "process.h"
 #include "theme.h"
 #include "ui_mode.h"
 #include "window.h"
@@ -136,6 +137,9 @@ void shutDown(LauncherApp& app)
 
 int launcherMain()
 {
+    // The console copy of the game's output goes to this program's standard output, which may be
+    // a pipe that was closed: a failed write must stop that copy, not end the launcher.
+    ignoreBrokenPipes();
     std::string error;
     if (!initWindow({820, 640, "Brackwen Launcher", true, true, true}, error)) {
         std::fprintf(stderr, "Brackwen Launcher: %s\n", error.c_str());

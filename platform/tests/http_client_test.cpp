@@ -75,9 +75,15 @@ TEST_F(HttpClientTest, ReportsEachFailureWithItsText) {
         {"/files/answer.json", "Cannot reach 127.0.0.1: ", false},        // certificate not trusted
         {"/stall", "The download stopped: "},
         {"/short/answer.json", "The download stopped: "},
+        // Past the request's limits: the size, announced or not, and the whole time.
+        {"/endless", "The download stopped: the answer is longer than 1048576 bytes"},
+        {"/huge", "The download stopped: the answer is longer than 1048576 bytes"},
+        {"/trickle", "The download stopped: "},
     };
     for (const FailureCase& c : cases) {
         HttpRequest r = request(c.path);
+        r.maxBytes = 1 << 20;
+        r.totalTimeoutSeconds = 4;
         if (!c.trusted) {
             r.caBundle = server->certificate("untrusted");
         }
@@ -86,8 +92,9 @@ TEST_F(HttpClientTest, ReportsEachFailureWithItsText) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(httpGet(r, &body, {}, error, nullptr)) << c.path;
         EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << c.path << ": " << error;
-        // The stalled answer never ends by itself: only the stall limit can end it.
+        // The stalled and the trickling answers never end by themselves: only the limits end them.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.path;
+        EXPECT_LE(body.size(), r.maxBytes) << c.path;
     }
     std::string error;
     HttpRequest bad;

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +25,68 @@ TEST(WholeFile, ReadTellsMissingFromUnreadable) {
     EXPECT_EQ(bytes, "");
     EXPECT_EQ(bkw::readWholeFile(scratch / "folder", bytes), bkw::FileReadStatus::Failed);
     EXPECT_EQ(bkw::readWholeFile(scratch / "loop", bytes), bkw::FileReadStatus::Failed);
+}
+
+// What an archive can put where a file is expected: a device that never ends, a FIFO nobody
+// writes into (an open that waited would never return), a file past the limit.
+TEST(WholeFile, OnlyARegularFileWithinTheLimitIsRead) {
+    ScratchFolder scratch;
+    writeFile(scratch / "three", "abc");
+    writeFile(scratch / "four", "abcd");
+    fs::create_symlink("/dev/zero", scratch / "zero");
+    fs::create_symlink("/dev/null", scratch / "null");
+    ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", scratch / "fifo link");
+    using bkw::FileReadStatus;
+    struct Case {
+        const char* name;
+        FileReadStatus whole; // with a limit of three bytes
+        std::string bytes;
+        FileReadStatus start; // the first two bytes
+        std::string startBytes;
+    };
+    const Case cases[] = {
+        {"three", FileReadStatus::Read, "abc", FileReadStatus::Read, "ab"},
+        {"four", FileReadStatus::Failed, "", FileReadStatus::Read, "ab"},
+        {"zero", FileReadStatus::Failed, "", FileReadStatus::Failed, ""},
+        {"null", FileReadStatus::Failed, "", FileReadStatus::Failed, ""},
+        {"fifo", FileReadStatus::Failed, "", FileReadStatus::Failed, ""},
+        {"fifo link", FileReadStatus::Failed, "", FileReadStatus::Failed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "stale";
+        EXPECT_EQ(bkw::readWholeFile(scratch / c.name, bytes, 3), c.whole);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(bkw::readFileStart(scratch / c.name, bytes, 2), c.start);
+        EXPECT_EQ(bytes, c.startBytes);
+    }
+}
+
+// A save killed between writing its temporary file and renaming it leaves the file behind; the
+// next save removes it, and nothing that could belong to a save still running or to another name.
+TEST(WholeFile, ReplacementRemovesTheTemporariesOfEndedSaves) {
+    ScratchFolder scratch;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string ended = std::to_string(child);
+    const std::string running = std::to_string(::getppid());
+    for (const std::string& name : {"settings.ini." + ended + ".tmp", "settings.ini." + running + ".tmp",
+                                   "settings.ini.x" + ended + ".tmp", "other.ini." + ended + ".tmp"}) {
+        writeFile(scratch / name, "left");
+    }
+    std::string error;
+    ASSERT_TRUE(bkw::replaceWholeFile(scratch / "settings.ini", "new", error)) << error;
+    EXPECT_FALSE(fs::exists(scratch / ("settings.ini." + ended + ".tmp")));
+    EXPECT_TRUE(fs::exists(scratch / ("settings.ini." + running + ".tmp")));
+    EXPECT_TRUE(fs::exists(scratch / ("settings.ini.x" + ended + ".tmp")));
+    EXPECT_TRUE(fs::exists(scratch / ("other.ini." + ended + ".tmp")));
+    EXPECT_EQ(readFile(scratch / "settings.ini"), "new");
 }
 
 TEST(WholeFile, ReplacementKeepsPermissionsReplacesLinksAndLeavesNothingBehind) {

@@ -115,6 +115,53 @@ TEST(BuildOutput, AMissingFileKeepsWhatWasReadAndANewFileIsReadFromItsStart) {
     EXPECT_EQ(lastLine, "");
 }
 
+// A script that writes without line ends: what is kept of a line never passes the limit, a cut
+// line still counts by its start, and the lines after it are whole again.
+TEST(BuildOutput, ALineLongerThanTheLimitIsCutNotGathered) {
+    const std::string longText(3 * kBuildLineLimit + 17, 'x');
+    const std::string cutLine(kBuildLineLimit, 'x');
+    const std::string cutStep(kBuildLineLimit - 5, 'x'); // the kept line less "STEP "
+    struct Case {
+        std::string output;
+        Reading expected;
+    };
+    const Case cases[] = {
+        {"STEP " + longText + "\nPROGRESS 20\n", {cutStep, 0.2f, ""}},
+        {"STEP " + longText, {cutStep, 0.0f, ""}},
+        {longText + "\nSTEP After\n", {"After", 0.0f, cutLine}},
+        {"PROGRESS 30\n" + longText, {"", 0.3f, cutLine}},
+        {"PROGRESS 40" + longText + "\r\n", {"", 0.4f, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.substr(0, 20));
+        ScratchFolder scratch;
+        writeFile(scratch / "build_output.txt", c.output);
+        const Reading got = readWhole(scratch / "build_output.txt");
+        EXPECT_EQ(got.step, c.expected.step);
+        EXPECT_FLOAT_EQ(got.progress, c.expected.progress);
+        EXPECT_EQ(got.lastLine, c.expected.lastLine);
+    }
+
+    // Read on as it grows: the unfinished line held never passes the limit, however much comes.
+    ScratchFolder scratch;
+    const auto file = scratch / "build_output.txt";
+    writeFile(file, "STEP ");
+    BuildState build;
+    build.outputPath = file;
+    const std::string block(1 << 20, 'y');
+    for (int round = 0; round < 16; ++round) {
+        appendFile(file, block);
+        readBuildOutput(build);
+        ASSERT_LE(build.unfinishedLine.size(), kBuildLineLimit);
+        ASSERT_EQ(build.step.size(), kBuildLineLimit - 5);
+    }
+    appendFile(file, "\nPROGRESS 64\n");
+    readBuildOutput(build);
+    EXPECT_EQ(build.unfinishedLine, "");
+    EXPECT_FLOAT_EQ(build.progress, 0.64f);
+    EXPECT_EQ(build.step, std::string(kBuildLineLimit - 5, 'y'));
+}
+
 TEST(BuildOutcome, ExitCodesAndTheirMessages) {
     struct Case {
         bool read;

@@ -1,4 +1,5 @@
 #include "lobby_text.h"
+#include "plain_text.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,27 @@ TEST(LobbyText, ControlCharactersAndBrokenBytesGoLengthIsBoundAtACharacter) {
         EXPECT_EQ(plainLobbyText(c.text, c.maxBytes), c.plain) << c.text;
     }
     EXPECT_EQ(plainLobbyText(std::string(1000, 'N'), lobbyNameMaxBytes).size(), lobbyNameMaxBytes);
+}
+
+// The status line is drawn cut this way: the bytes stay as they are, only never half a character.
+TEST(PlainText, APrefixNeverEndsInsideACharacter) {
+    struct Case {
+        std::string text;
+        size_t maxBytes;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc"},
+        {"abc", 2, "ab"},
+        {"a\nb\tc", 3, "a\nb"},
+        {"ab\xe2\x82\xac", 4, "ab"},                  // a three-byte character
+        {"ab\xe2\x82\xac", 5, "ab\xe2\x82\xac"},
+        {"\xf0\x9f\x99\x82\xf0\x9f\x99\x82", 7, "\xf0\x9f\x99\x82"}, // a four-byte one
+        {"\xe2\x82\xac", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8Prefix(c.text, c.maxBytes), c.prefix) << c.text << " at " << c.maxBytes;
+    }
 }
 
 } // namespace

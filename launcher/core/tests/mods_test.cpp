@@ -244,6 +244,25 @@ TEST(Mods, ACodeValueOutsideTheModFolderMakesNoCodeMod) {
     }
 }
 
+// What a mod's maker wrote is kept cut, with a mark, while its mod.ini keeps the whole text.
+TEST(Mods, LongTextsAreKeptCutAndTheirModIniWhole) {
+    ScratchFolder scratch;
+    const fs::path ini = scratch / "mods" / "long" / "mod.ini";
+    const std::string description(900000, 'd');
+    const std::string text = "name = " + std::string(500, 'n') + "\nversion = " + std::string(100, '1') +
+                             "\nauthor = Kit\ndescription = " + description + "\n";
+    writeFile(ini, text);
+    const std::vector<bkw::ModInfo> mods = bkw::scanModsIn(scratch / "mods");
+    ASSERT_EQ(mods.size(), 1u);
+    EXPECT_EQ(mods[0].name, std::string(bkw::kModNameBytes - 3, 'n') + "...");
+    EXPECT_EQ(mods[0].version, std::string(bkw::kModVersionBytes - 3, '1') + "...");
+    EXPECT_EQ(mods[0].author, "Kit");
+    EXPECT_EQ(mods[0].description, std::string(bkw::kModDescriptionBytes - 3, 'd') + "...");
+    EXPECT_TRUE(bkw::saveModEnabled(mods[0]));
+    EXPECT_EQ(readFile(ini), "name = " + std::string(500, 'n') + "\r\nversion = " + std::string(100, '1') +
+                                 "\r\nauthor = Kit\r\ndescription = " + description + "\r\nenabled = true\r\n");
+}
+
 TEST(Mods, SwitchingAndPriorityRewriteOnlyTheirLines) {
     ScratchFolder scratch;
     const fs::path fixtures = fs::path(BKW_SOURCE_DIR) / "launcher/core/tests/fixtures/mod_ini";

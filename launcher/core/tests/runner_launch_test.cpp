@@ -5,6 +5,7 @@
 #include "launcher_app.h"
 #include "launcher_utilities.h"
 #include "message_box.h"
+#include "process.h"
 #include "settings_store.h"
 #include "window.h"
 
@@ -204,6 +205,42 @@ TEST_F(RunnerLaunch, TheConsoleOptionAlsoCopiesTheOutputToTheLaunchersOwn) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(playToTheEnd(), 0u);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// Both ends of the relay may go away under the runner: the launcher that reads its output can
+// end while the game runs, and the console the launcher copies into can be a pipe whose reader
+// has gone. Neither may end a process that is still needed.
+TEST_F(RunnerLaunch, NeitherTheRunnerNorTheLauncherDiesOfAClosedPipe) {
+    runnerMode("outlive");
+    const fs::path log = scratch / "probe_log.txt";
+    struct Case {
+        const char* mode;
+        const char* what;
+    };
+    for (const Case c : {Case{"leave", "the launcher ends while the game writes on"},
+                         Case{"console", "the launcher's standard output is a closed pipe"}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder / "runner_record" / "outlived");
+        ProcessStart start;
+        start.program = BKW_RELAY_PROBE;
+        start.arguments = {(folder / "Velmarsh.exe").string(), log.string(), c.mode};
+        start.output = ChildOutput::Pipe;
+        std::string error;
+        std::unique_ptr<Process> probe = startProcess(start, error);
+        ASSERT_TRUE(probe) << error;
+        probe->takeOutput().close(); // nobody reads what the probe writes
+        EXPECT_EQ(probe->wait(), 0) << "the launcher did not get through (141: killed by SIGPIPE)";
+        EXPECT_TRUE(waitFor([&] { return fs::exists(folder / "runner_record" / "outlived"); }))
+            << "the runner did not outlive its relay";
+        if (std::string(c.mode) == "console") {
+            // The log got everything, though the console stopped taking it at the first line.
+            std::string expected;
+            for (int i = 0; i < 40; ++i) {
+                expected += "line " + std::to_string(i) + "\n";
+            }
+            EXPECT_EQ(readFile(log), expected);
+        }
+    }
 }
 
 TEST_F(RunnerLaunch, ExitCodesOfTheRunner) {

@@ -75,6 +75,14 @@ TEST(UpdateAnswerTest, TakesTheSetupAssetsOwnFieldsInCompactAndPrettyForm) {
     EXPECT_EQ(odd->assetUrl, "");
     EXPECT_FALSE(parseReleaseAnswer("not json"));
     EXPECT_FALSE(parseReleaseAnswer("[1, 2]"));
+    // Nesting past any release's: refused before the JSON library builds it. Brackets inside a
+    // string (an escaped quote does not end it) do not count.
+    const std::string deep = R"({"tag_name":"v2","x":)" + std::string(33, '[') + std::string(33, ']') + "}";
+    EXPECT_FALSE(parseReleaseAnswer(deep));
+    EXPECT_FALSE(parseReleaseAnswer(std::string(8 << 20, '[')));
+    const auto quoted = parseReleaseAnswer(R"({"tag_name":"v2\")" + std::string(40, '[') + R"(","x":[[[1]]]})");
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->tag, "v2\"" + std::string(40, '['));
     EXPECT_EQ(parseReleaseAnswer(std::string(R"({"assets":[{"browser_download_url":"a-windows-x64-setup.exe","digest":")") +
                                  "sha256:12\"}]}")->assetSha256, "");
 }
@@ -168,9 +176,13 @@ TEST_F(UpdateFlowTest, TheCheckDecidesBetweenAvailableUpToDateAndFailed) {
     EXPECT_EQ(check("linux-only.json", R"({"tag_name":"v9","assets":[{"browser_download_url":"https://h/a.tar.gz"}]})"),
               UpdateState::UpToDate);
     EXPECT_EQ(check("broken.json", "<html>"), UpdateState::CheckFailed);
-    ::setenv("BRACKWEN_RELEASES_URL", server->url("/files/none.json").c_str(), 1);
-    checkForUpdate();
-    EXPECT_EQ(updateRecord().updateState, UpdateState::CheckFailed);
+    // A missing answer, and answers past the limit, announced or not.
+    for (const char* path : {"/files/none.json", "/endless", "/huge"}) {
+        SetUp();
+        ::setenv("BRACKWEN_RELEASES_URL", server->url(path).c_str(), 1);
+        checkForUpdate();
+        EXPECT_EQ(updateRecord().updateState, UpdateState::CheckFailed) << path;
+    }
 }
 
 TEST_F(UpdateFlowTest, AMatchingDownloadIsStartedAndTheLauncherQuits) {
@@ -214,6 +226,9 @@ TEST_F(UpdateFlowTest, ADownloadThatFailsOrDoesNotMatchIsNeverStarted) {
         {"short.json", releaseFor("v2", "/files/C-windows-x64-setup.exe", setup.size() + 1, good),
          "The download is incomplete. Try again."},
         {"cut.json", releaseFor("v2", "/short/C-windows-x64-setup.exe", setup.size(), good), "The download stopped: "},
+        // Given up as soon as it passes the size the release announces, not at the disk's end.
+        {"endless.json", releaseFor("v2", "/endless/E-windows-x64-setup.exe", 100070, good),
+         "The download stopped: the answer is longer than 100070 bytes"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -34,7 +34,8 @@ public:
             ADD_FAILURE() << "cannot start the test server";
             return;
         }
-        for (int i = 0; i < 200 && !std::filesystem::exists(portFile); ++i) {
+        // A busy machine may take long to start Python and make the certificates.
+        for (int i = 0; i < 2400 && !std::filesystem::exists(portFile); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         std::ifstream(portFile) >> port_;

@@ -6,6 +6,9 @@ Serves the files of --root under /files/, and a few misbehaving answers:
   /to-http/REST      answers 302 to the same server over plain http
   /stall             sends the headers and a few bytes, then nothing for an hour
   /short/NAME        promises more bytes than the file holds, then closes
+  /endless[/NAME]    sends bytes without end and without announcing a length
+  /huge              announces 2 GiB and starts sending them
+  /trickle           announces a million bytes and sends two every half second
 Anything else is 404. The chosen port is written to --port-file once the server listens.
 With --plain-port-file the same answers are also given over plain http on a second port, which
 /to-http/ then points at (so a client that followed it would get the file).
@@ -31,6 +34,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
         self.wfile.flush()
+
+    def send_forever(self, block, pause=0):
+        # Until the client gives up and the connection breaks.
+        try:
+            while True:
+                self.wfile.write(block)
+                self.wfile.flush()
+                if pause:
+                    time.sleep(pause)
+        except OSError:
+            self.close_connection = True
 
     def redirect(self, location):
         self.send_response(302)
@@ -59,6 +73,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/stall":
             self.send_body(b"partial", length=1000)
             time.sleep(3600)
+        elif path == "/endless" or path.startswith("/endless/"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            self.send_forever(b"x" * 65536)
+        elif path == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Length", str(2 << 30))
+            self.end_headers()
+            self.send_forever(b"x" * 65536)
+        elif path == "/trickle":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            self.send_forever(b"xy", pause=0.5)
         elif path.startswith("/short/"):
             body = self.read_file(path[len("/short/"):])
             if body is None:

@@ -34,6 +34,67 @@ TEST(WindowsWholeFile, ReadTellsMissingFromUnreadable) {
     }
 }
 
+// Only a file on a disk is read: not the null device, not a pipe (whose open would otherwise
+// connect to whoever serves it), not a file past the limit.
+TEST(WindowsWholeFile, OnlyARegularFileWithinTheLimitIsRead) {
+    ScratchFolder scratch;
+    writeFile(scratch / "three", "abc");
+    writeFile(scratch / "four", "abcd");
+    const std::wstring pipeName = L"\\\\.\\pipe\\brackwen-whole-file-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096,
+                                             0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    using bkw::FileReadStatus;
+    struct Case {
+        fs::path path;
+        FileReadStatus whole; // with a limit of three bytes
+        std::string bytes;
+        FileReadStatus start; // the first two bytes
+        std::string startBytes;
+    };
+    const std::vector<Case> cases = {
+        {scratch / "three", FileReadStatus::Read, "abc", FileReadStatus::Read, "ab"},
+        {scratch / "four", FileReadStatus::Failed, "", FileReadStatus::Read, "ab"},
+        {L"NUL", FileReadStatus::Failed, "", FileReadStatus::Failed, ""},
+        {pipeName, FileReadStatus::Failed, "", FileReadStatus::Failed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::string bytes = "stale";
+        EXPECT_EQ(bkw::readWholeFile(c.path, bytes, 3), c.whole);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(bkw::readFileStart(c.path, bytes, 2), c.start);
+        EXPECT_EQ(bytes, c.startBytes);
+    }
+    ::CloseHandle(server);
+}
+
+// A save killed between writing its temporary file and renaming it leaves the file behind; the
+// next save removes it, and nothing of another name.
+TEST(WindowsWholeFile, ReplacementRemovesTheTemporariesOfEndedSaves) {
+    ScratchFolder scratch;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    std::wstring command = L"cmd.exe /c exit 0";
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                 &startup, &child));
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+    const std::string ended = std::to_string(child.dwProcessId);
+    // Its handle is still held here: the id is not taken by another process meanwhile.
+    for (const std::string& name : {"settings.ini." + ended + ".tmp", "settings.ini.x" + ended + ".tmp",
+                                   "other.ini." + ended + ".tmp"}) {
+        writeFile(scratch / name, "left");
+    }
+    std::string error;
+    ASSERT_TRUE(bkw::replaceWholeFile(scratch / "settings.ini", "new", error)) << error;
+    EXPECT_FALSE(fs::exists(scratch / ("settings.ini." + ended + ".tmp")));
+    EXPECT_TRUE(fs::exists(scratch / ("settings.ini.x" + ended + ".tmp")));
+    EXPECT_TRUE(fs::exists(scratch / ("other.ini." + ended + ".tmp")));
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+}
+
 TEST(WindowsWholeFile, ReplacementKeepsTheMarksOfTheOldFileAndLeavesNothingBehind) {
     ScratchFolder scratch;
     const fs::path file = scratch / "settings.ini";

@@ -65,6 +65,10 @@ TEST(HttpClient, ReportsEachFailureWithItsText) {
         {https("/redirect/0/files/answer.json"), "Cannot reach 127.0.0.1: "},
         {http("/stall"), "The download stopped: "},
         {http("/short/answer.json"), "The download stopped: "},
+        // Past the request's limits: the size, announced or not, and the whole time.
+        {http("/endless"), "The download stopped: the answer is longer than 1048576 bytes"},
+        {http("/huge"), "The download stopped: the answer is longer than 1048576 bytes"},
+        {http("/trickle"), "The download stopped: it took longer than 4 seconds"},
         {"http://127.0.0.1:1/files/answer.json", "Cannot reach 127.0.0.1: "}, // nobody listens
         {"ftp://example.org/x", "Bad address: ftp://example.org/x"},
         {"no address", "Bad address: no address"},
@@ -74,10 +78,14 @@ TEST(HttpClient, ReportsEachFailureWithItsText) {
         std::string body;
         std::string error;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(httpGet(request(c.url), &body, {}, error, nullptr)) << c.url;
+        HttpRequest r = request(c.url);
+        r.maxBytes = 1 << 20;
+        r.totalTimeoutSeconds = 4;
+        EXPECT_FALSE(httpGet(r, &body, {}, error, nullptr)) << c.url;
         EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << c.url << ": " << error;
-        // The stalled answer never ends by itself: only the stall limit can end it.
+        // The stalled and the trickling answers never end by themselves: only the limits end them.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.url;
+        EXPECT_LE(body.size(), r.maxBytes) << c.url;
     }
 }
 
