@@ -81,6 +81,24 @@ TEST_P(SettingsPagesOnScreen, EachPageOpensFromItsTab)
     }
 }
 
+// The pointer rests on the tab clicked before, which the launcher shows hovered, when the move
+// to the next tab, the press and the release come in one frame.
+TEST_P(SettingsPagesOnScreen, EachPageOpensFromAClickThatComesWithTheMoveInOneFrame)
+{
+    const LayoutCase& c = GetParam();
+    XSession session(c.width, c.height);
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.startLauncher(packageFolder(std::string(c.name) + "_one_frame"), c.environment));
+    const fs::path start = session.screenshot(std::string(c.name) + "_one_frame_start");
+    for (const PageCase& page : pages) {
+        const std::vector<XSession::Geometry> tab = session.findWord(start, page.tab);
+        ASSERT_FALSE(tab.empty()) << page.tab << " tab not read";
+        session.clickInOneFrame(tab.front().x + tab.front().width / 2, tab.front().y + tab.front().height / 2);
+        EXPECT_FALSE(session.awaitWord(std::string(c.name) + "_one_frame_" + page.tab, page.shows).empty())
+            << page.tab << ": " << page.shows << " not read";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, SettingsPagesOnScreen,
     ::testing::Values(LayoutCase{"pages_desktop", 1920, 1080, {}},
         LayoutCase{"pages_couch", 1280, 800, {"SteamDeck=1"}}),

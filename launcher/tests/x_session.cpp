@@ -297,6 +297,11 @@ void XSession::click(int x, int y) const
     sleepSeconds(0.3);
 }
 
+void XSession::clickInOneFrame(int x, int y) const
+{
+    run("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "mouseup", "1"});
+}
+
 std::vector<XSession::Geometry> XSession::awaitWord(const std::string& name, const std::string& word,
                                                    double seconds) const
 {

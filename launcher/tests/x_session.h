@@ -73,6 +73,9 @@ public:
     void pressKeys(const std::vector<std::string>& keys, bool quick) const;
     // A left click at a screen position, the button held for 0.2 s.
     void click(int x, int y) const;
+    // The move to a screen position, the press and the release sent at once, as a quick hand
+    // does on a launcher whose frames come slowly: all three arrive within one frame.
+    void clickInOneFrame(int x, int y) const;
     // Where tesseract reads `word` in a screenshot, top to bottom; each a word's box.
     std::vector<Geometry> findWord(const std::filesystem::path& png, const std::string& word) const;
     // Screenshots under `name` until tesseract reads `word` in one or `seconds` have passed: a

@@ -2,6 +2,7 @@
 
 #include "dropped_files.h"
 #include "gamepad.h"
+#include "mouse_queue.h"
 
 #include <GLFW/glfw3.h>
 #ifdef _WIN32
@@ -44,6 +45,22 @@ void onKey(GLFWwindow*, int key, int, int action, int)
 {
     if (action == GLFW_PRESS)
         state().pressedNext.push_back(key);
+}
+
+void onCursorPosition(GLFWwindow*, double x, double y)
+{
+    gui::addMousePositionEvent(static_cast<float>(x), static_cast<float>(y));
+}
+
+void onCursorEnter(GLFWwindow*, int entered)
+{
+    if (!entered)
+        gui::addMouseLeftEvent();
+}
+
+void onMouseButton(GLFWwindow*, int button, int action, int)
+{
+    gui::addMouseButtonEvent(button, action == GLFW_PRESS);
 }
 
 void onDrop(GLFWwindow*, int count, const char** paths)
@@ -117,6 +134,9 @@ bool initWindow(const WindowOptions& options, std::string& error)
     glfwSwapInterval(options.vsync ? 1 : 0);
     // Installed before the GUI backend, which keeps and calls them from its own callbacks.
     glfwSetKeyCallback(window, onKey);
+    glfwSetCursorPosCallback(window, onCursorPosition);
+    glfwSetCursorEnterCallback(window, onCursorEnter);
+    glfwSetMouseButtonCallback(window, onMouseButton);
     glfwSetDropCallback(window, onDrop);
     s.lastFrameStart = glfwGetTime();
     s.nextFrame = std::chrono::steady_clock::now();
