@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace bkw::test {
 namespace {
@@ -130,10 +132,16 @@ TEST(SettingsPagesOnScreen, ClicksOnThePagesReachLauncherIniAndModIniAtExit)
         session.findWord(session.screenshotPath("pages_clicks_mods"), "On");
     ASSERT_FALSE(on.empty());
     session.click(on.front().x + on.front().width / 2, bluesky.front().y + bluesky.front().height / 2);
-    session.screenshot("pages_clicks_done");
 
-    EXPECT_EQ(readText(folder / "mods" / "bluesky" / "mod.ini"),
-        "name = Bluesky\r\nversion = 1.2\r\nauthor = Kit\r\ndescription = A bluer sky over the marsh.\r\nenabled = false\r\n");
+    // The launcher writes mod.ini when the click reaches it, which on a busy machine is a while
+    // later; the clicks before it reached it before.
+    const std::string switchedOff =
+        "name = Bluesky\r\nversion = 1.2\r\nauthor = Kit\r\ndescription = A bluer sky over the marsh.\r\nenabled = false\r\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readText(folder / "mods" / "bluesky" / "mod.ini") != switchedOff && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.screenshot("pages_clicks_done");
+    EXPECT_EQ(readText(folder / "mods" / "bluesky" / "mod.ini"), switchedOff);
     EXPECT_FALSE(fs::exists(folder / "launcher.ini")); // written at exit, not before
     ASSERT_TRUE(session.closeLauncher());
     const std::string ini = readText(folder / "launcher.ini");
