@@ -46,6 +46,83 @@ TEST_F(MouseQueue, MovePressAndReleaseInOneFrameComeOverThreeFrames)
     EXPECT_EQ(frame().MousePos.x, 200.0f);
 }
 
+// The library's tab bar, two tabs; which one shows, and where each lies.
+struct TabBar {
+    ImVec2 centre[2];
+    int shown = -1;
+};
+
+TabBar drawTabBar()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {400, 200};
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 200});
+    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+    TabBar bar;
+    if (ImGui::BeginTabBar("tabs")) {
+        const char* titles[] = {"Audio", "Mods"};
+        for (int i = 0; i < 2; ++i) {
+            const bool open = ImGui::BeginTabItem(titles[i]);
+            const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+            bar.centre[i] = {(min.x + max.x) / 2, (min.y + max.y) / 2};
+            if (open) {
+                bar.shown = i;
+                ImGui::EndTabItem();
+            }
+        }
+        ImGui::EndTabBar();
+    }
+    ImGui::End();
+    ImGui::Render();
+    return bar;
+}
+
+// What a late frame brings: the pointer, resting on the first tab, moved to the second, and the
+// button pressed and released there. Handed to the library as it stands at the frame's start, the
+// press falls in the frame where the second tab is not yet hovered, and it is lost; through the
+// queue, the second tab opens.
+TEST_F(MouseQueue, TabClickedInTheFrameThePointerArrivesOpensThroughTheQueueOnly)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "through the queue" : "set directly");
+        ImGuiIO& io = ImGui::GetIO();
+        drawTabBar(); // a new window is laid out in its second frame
+        const TabBar first = drawTabBar();
+        ASSERT_EQ(first.shown, 0);
+        ASSERT_GT(first.centre[1].x, first.centre[0].x + 10);
+        const auto frame = [&](ImVec2 position, bool down) {
+            if (!queued) {
+                io.MousePos = position;
+                io.MouseDown[0] = down;
+            } else {
+                applyQueuedMouse();
+            }
+            return drawTabBar();
+        };
+        addMousePositionEvent(first.centre[0].x, first.centre[0].y);
+        frame(first.centre[0], false);
+        frame(first.centre[0], false); // the first tab hovered
+        addMousePositionEvent(first.centre[1].x, first.centre[1].y);
+        addMouseButtonEvent(0, true);
+        addMouseButtonEvent(0, false);
+        frame(first.centre[1], true);
+        TabBar after;
+        for (int f = 0; f < 4; ++f)
+            after = frame(first.centre[1], false);
+        EXPECT_EQ(after.shown, queued ? 1 : 0);
+        ImGui::DestroyContext();
+        ImGui::CreateContext();
+        resetQueuedMouse();
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+}
+
 TEST_F(MouseQueue, DragMovesOnlyAfterTheFrameThatPressedWhereTheButtonWentDown)
 {
     addMousePositionEvent(5, 5);
