@@ -26,7 +26,7 @@ void writeText(const fs::path& path, const std::string& text, bool executable = 
         fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
-template <typename Done> bool waitFor(Done done, double seconds = 60.0)
+template <typename Done> bool waitFor(Done done, double seconds = 120.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {

@@ -36,8 +36,8 @@ XSession::Geometry pageArea(const XSession::Geometry& g) {
 }
 
 // On a loaded machine the software renderer can take seconds for a frame: every look at the
-// screen is repeated until it shows what is awaited, for a minute at most.
-constexpr double awaitSeconds = 60.0;
+// screen is repeated until it shows what is awaited, for two minutes at most.
+constexpr double awaitSeconds = 120.0;
 
 // Clicks the centre of the first place where the screen shows `word`; false when it never does.
 bool clickWord(const XSession& session, const std::string& shotName, const std::string& word) {

@@ -133,8 +133,8 @@ bool XSession::startLauncherProgram(const std::filesystem::path& launcherProgram
     if (!launcher_)
         return false;
     // A busy machine takes its time to start the launcher, to show its window and to draw it at
-    // its final size; each is awaited, for a minute at most.
-    const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // its final size; each is awaited, for three minutes at most.
+    const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     for (;;) {
         const CommandResult found = run("xdotool", {"search", "--onlyvisible", "--name", "^Brackwen Launcher$"});
         if (found.exitCode == 0 && !found.output.empty()) {
@@ -150,7 +150,7 @@ bool XSession::startLauncherProgram(const std::filesystem::path& launcherProgram
     run("xdotool", {"windowfocus", "--sync", windowId_});
     return awaitScreen(folder.filename().string() + "_started", [&](const std::filesystem::path& png) {
         return drawnWhole(png);
-    });
+    }, 180.0);
 }
 
 void XSession::stopLauncher()

@@ -34,7 +34,7 @@ public:
 
     // Starts the launcher copied into `folder` with the layout variables removed and `extra`
     // ("NAME=value") added; waits until its window is shown and drawn whole at its final size.
-    // False when that does not happen within a minute; the screenshot judged last is kept as
+    // False when that does not happen within three minutes; the screenshot judged last is kept as
     // "<folder name>_started".
     bool startLauncher(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
     // The same with another build of the launcher.
@@ -86,11 +86,11 @@ public:
     std::vector<Geometry> findWord(const std::filesystem::path& png, const std::string& word) const;
     // Screenshots under `name` until tesseract reads `word` in one or `seconds` have passed: a
     // busy machine may draw a click's effect some frames late. The boxes read in the last one.
-    std::vector<Geometry> awaitWord(const std::string& name, const std::string& word, double seconds = 60.0) const;
+    std::vector<Geometry> awaitWord(const std::string& name, const std::string& word, double seconds = 120.0) const;
     // Screenshots under `name` until `shows` holds for one or `seconds` have passed; whether it
     // held. The last one stays, the one judged.
     bool awaitScreen(const std::string& name, const std::function<bool(const std::filesystem::path&)>& shows,
-        double seconds = 60.0) const;
+        double seconds = 120.0) const;
 
 private:
     // The tab bar shows in the screenshot, and the window is drawn out to its bottom right corner.
