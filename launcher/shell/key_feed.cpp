@@ -25,8 +25,7 @@ constexpr KeyRow keyFeed[] = {
     {KeyDown, ImGuiKey_DownArrow},
     {KeyHome, ImGuiKey_Home},
     {KeyEnd, ImGuiKey_End},
-    // The GUI activates with Space and pages with these; its 1.86 backend loses their quick
-    // presses just as it loses the others'.
+    // The GUI activates with Space and pages with these.
     {KeySpace, ImGuiKey_Space},
     {KeyPageUp, ImGuiKey_PageUp},
     {KeyPageDown, ImGuiKey_PageDown},
@@ -34,17 +33,12 @@ constexpr KeyRow keyFeed[] = {
 
 } // namespace
 
-void feedQuickKeys(const std::vector<int>& pressed, const std::function<bool(int)>& isDown)
+void feedKeys(const std::vector<KeyEvent>& events)
 {
-    for (int key : pressed) {
-        if (isDown(key))
-            continue; // held: the backend has it
+    for (const KeyEvent& e : events)
         for (const KeyRow& row : keyFeed)
-            if (row.key == key) {
-                gui::addKeyEvent(row.guiKey, true);
-                gui::addKeyEvent(row.guiKey, false);
-            }
-    }
+            if (row.key == e.key)
+                gui::addKeyEvent(row.guiKey, e.down);
 }
 
 } // namespace bkw

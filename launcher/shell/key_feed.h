@@ -1,12 +1,16 @@
 #pragma once
 
-#include <functional>
+#include "window.h"
+
 #include <vector>
 
 namespace bkw {
 
-// Keys pressed since the last frame that are already up again never reached the GUI as held
-// keys; each one that the GUI navigates with is sent to it as a press followed by a release.
-void feedQuickKeys(const std::vector<int>& pressed, const std::function<bool(int)>& isDown);
+// Every press and release of a key the GUI navigates with goes through the GUI's input queue, in
+// order, which hands it on one change per key and frame. The backend alone shows only a key's
+// state at the end of the poll, where a slow frame's release and new press of a held key cancel
+// out unseen, and a key pressed and released between two frames never shows. Call before
+// gui::applyQueuedInput.
+void feedKeys(const std::vector<KeyEvent>& events);
 
 } // namespace bkw

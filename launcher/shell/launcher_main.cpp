@@ -116,7 +116,7 @@ void drawFrame(LauncherApp& app)
 {
     clearFrame(windowClearColour.red, windowClearColour.green, windowClearColour.blue);
     guiBackendNewFrame();
-    feedQuickKeys(pressedKeys(), isKeyDown);
+    feedKeys(keyEvents());
     feedGamepadNavigation(app);
     gui::applyQueuedInput();
     ImGui::NewFrame();

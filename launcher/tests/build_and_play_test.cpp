@@ -26,7 +26,7 @@ void writeText(const fs::path& path, const std::string& text, bool executable = 
         fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
-template <typename Done> bool waitFor(Done done, double seconds = 30.0)
+template <typename Done> bool waitFor(Done done, double seconds = 120.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
@@ -131,7 +131,12 @@ TEST(LauncherBuildAndPlay, BuildsByKeyPressShowsProgressAndHidesWhileTheGameRuns
     std::vector<std::string> keys(10, "Down");
     keys.push_back("space");
     session.pressKeys(keys, false);
-    session.screenshot("build_and_play_2_dialog");
+    // The key for Fast waits for the dialog that takes it.
+    ASSERT_TRUE(session.awaitScreen("build_and_play_2_dialog", [&](const fs::path& shot) {
+        const XSession::Geometry g = session.launcherGeometry();
+        return session.readText(shot, {g.x, g.y + g.height / 4, g.width, g.height / 2})
+                   .find("Brackwen builds the game on this PC") != std::string::npos;
+    })) << "the build dialog did not open";
     session.pressKeys({"space"}, false);
     ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "pwsh_record" / "arguments"); }))
         << "the build did not start";
@@ -154,13 +159,11 @@ TEST(LauncherBuildAndPlay, BuildsByKeyPressShowsProgressAndHidesWhileTheGameRuns
     // The keyboard focus left the main button while it was disabled: Play with the mouse, the
     // press and the release in different frames.
     const XSession::Geometry g = session.launcherGeometry();
-    session.run("xdotool", {"mousemove", std::to_string(g.x + g.width - 100), std::to_string(g.y + g.height - 35)});
-    session.run("xdotool", {"mousedown", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    session.run("xdotool", {"mouseup", "1"});
+    session.click(g.x + g.width - 100, g.y + g.height - 35);
     ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "runner_started"); }))
         << "the runner did not start: " << readFooter(session, "build_and_play_5_not_started").status;
     EXPECT_TRUE(waitFor([&] { return !session.launcherMapped(); })) << "the window stayed mapped during the game";
+    // Stays unmapped while the game runs: looked at again a while later.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(session.launcherMapped());
 

@@ -28,7 +28,6 @@ void scrollPageDown(const XSession& session, const XSession::Geometry& g) {
         session.run("xdotool", {"click", "5"});
         sleepSeconds(0.05);
     }
-    sleepSeconds(0.3);
 }
 
 // The page between the tabs and the footer.
@@ -37,20 +36,17 @@ XSession::Geometry pageArea(const XSession::Geometry& g) {
 }
 
 // On a loaded machine the software renderer can take seconds for a frame: every look at the
-// screen is repeated until it shows what is awaited, for 20 s at most.
-constexpr int attempts = 40;
+// screen is repeated until it shows what is awaited, for two minutes at most.
+constexpr double awaitSeconds = 120.0;
 
 // Clicks the centre of the first place where the screen shows `word`; false when it never does.
 bool clickWord(const XSession& session, const std::string& shotName, const std::string& word) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const std::vector<XSession::Geometry> found = session.findWord(session.screenshot(shotName), word);
-        if (!found.empty()) {
-            session.click(found[0].x + found[0].width / 2, found[0].y + found[0].height / 2);
-            return true;
-        }
-        sleepSeconds(0.5);
+    const std::vector<XSession::Geometry> found = session.awaitWord(shotName, word, awaitSeconds);
+    if (found.empty()) {
+        return false;
     }
-    return false;
+    session.click(found[0].x + found[0].width / 2, found[0].y + found[0].height / 2);
+    return true;
 }
 
 // The text read in `area` once it holds `awaited` (or the last reading when it never does), and
@@ -58,17 +54,13 @@ bool clickWord(const XSession& session, const std::string& shotName, const std::
 std::string readOnceShown(const XSession& session, const std::string& shotName, const XSession::Geometry& area,
                           const std::string& awaited, std::filesystem::path* shot = nullptr) {
     std::string text;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const std::filesystem::path png = session.screenshot(shotName);
+    session.awaitScreen(shotName, [&](const std::filesystem::path& png) {
         text = session.readText(png, area);
         if (shot != nullptr) {
             *shot = png;
         }
-        if (text.find(awaited) != std::string::npos) {
-            break;
-        }
-        sleepSeconds(0.5);
-    }
+        return text.find(awaited) != std::string::npos;
+    }, awaitSeconds);
     return text;
 }
 

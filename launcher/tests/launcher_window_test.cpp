@@ -44,12 +44,16 @@ TEST_P(LauncherWindowLayout, HasTheLayoutsGeometry)
         // GLFW asks for no decorations through the Motif hints: flags 2 (decorations given), none.
         EXPECT_NE(properties.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0"), std::string::npos) << properties;
     }
-    const std::filesystem::path shot = session.screenshot(c.name);
     const int fontRow = g.height / 9; // the footer's band
-    const std::string footer = session.readText(shot, {g.x, g.y + g.height - fontRow, g.width, fontRow});
+    std::string footer, header;
+    session.awaitScreen(c.name, [&](const std::filesystem::path& shot) {
+        footer = session.readText(shot, {g.x, g.y + g.height - fontRow, g.width, fontRow});
+        header = session.readText(shot, {g.x, g.y, g.width, g.height / 5});
+        return footer.find("PLAY") != std::string::npos && footer.find("Game files not found") != std::string::npos &&
+            header.find("Brackwen") != std::string::npos && header.find("Advanced") != std::string::npos;
+    });
     EXPECT_NE(footer.find("PLAY"), std::string::npos) << footer;
     EXPECT_NE(footer.find("Game files not found"), std::string::npos) << footer;
-    const std::string header = session.readText(shot, {g.x, g.y, g.width, g.height / 5});
     EXPECT_NE(header.find("Brackwen"), std::string::npos) << header;
     EXPECT_NE(header.find("Advanced"), std::string::npos) << header;
 }
@@ -89,10 +93,16 @@ TEST_P(LauncherPackageFiles, FooterAndMainButtonFollowTheFilesOfTheLauncherFolde
         std::ofstream(folder / "launcher.ini") << c.settings;
     ASSERT_TRUE(session.startLauncher(folder));
     const XSession::Geometry g = session.launcherGeometry();
-    const std::filesystem::path shot = session.screenshot(c.name);
-    const std::string button = session.readText(shot, {g.x + g.width * 3 / 4, g.y + g.height - 70, g.width / 4, 70});
+    std::string button, status;
+    session.awaitScreen(c.name, [&](const std::filesystem::path& shot) {
+        button = session.readText(shot, {g.x + g.width * 3 / 4, g.y + g.height - 70, g.width / 4, 70});
+        status = session.readText(shot, {g.x, g.y + g.height - 70, g.width * 3 / 4, 70});
+        bool all = button.find(c.button) != std::string::npos;
+        for (const std::string& text : c.footer)
+            all = all && status.find(text) != std::string::npos;
+        return all;
+    });
     EXPECT_NE(button.find(c.button), std::string::npos) << button;
-    const std::string status = session.readText(shot, {g.x, g.y + g.height - 70, g.width * 3 / 4, 70});
     for (const std::string& text : c.footer)
         EXPECT_NE(status.find(text), std::string::npos) << text << " in " << status;
 }
@@ -127,8 +137,11 @@ TEST(LauncherKeyboard, ArrowKeysAndSpaceChangeTheTabAlsoWhenEachKeyLastsUnderAFr
         keys.insert(keys.end(), 5, "Right");
         keys.insert(keys.end(), {"space", "Down"});
         session.pressKeys(keys, quick);
-        const XSession::Span lan = session.selectedTabColumns();
-        session.screenshot(name);
+        XSession::Span lan;
+        session.awaitScreen(name, [&](const std::filesystem::path& shot) {
+            lan = session.selectedTabColumns(shot);
+            return lan.first > first.last + 300;
+        });
         ASSERT_GE(first.first, 0) << name;
         ASSERT_GE(lan.first, 0) << name;
         // Display is the first tab; LAN, the sixth, lies far to its right.
@@ -162,8 +175,13 @@ TEST(LauncherKeyboard, SpaceOnBuildGameOpensTheBuildDialog)
         keys.push_back("space");
         session.pressKeys(keys, false);
         const XSession::Geometry g = session.launcherGeometry();
-        const std::string text = session.readText(session.screenshot(c.name), {g.x, g.y + g.height / 4, g.width, g.height / 2});
         // The dialog's text; its title bar and buttons read unreliably.
+        std::string text;
+        session.awaitScreen(c.name, [&](const std::filesystem::path& shot) {
+            text = session.readText(shot, {g.x, g.y + g.height / 4, g.width, g.height / 2});
+            return text.find("Brackwen builds the game on this PC") != std::string::npos &&
+                text.find("and about 5 GB.") != std::string::npos;
+        });
         EXPECT_NE(text.find("Brackwen builds the game on this PC"), std::string::npos) << c.name << "\n" << text;
         EXPECT_NE(text.find("and about 5 GB."), std::string::npos) << c.name << "\n" << text;
     }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace bkw::test {
 namespace {
@@ -81,6 +83,24 @@ TEST_P(SettingsPagesOnScreen, EachPageOpensFromItsTab)
     }
 }
 
+// The pointer rests on the tab clicked before, which the launcher shows hovered, when the move
+// to the next tab, the press and the release come in one frame.
+TEST_P(SettingsPagesOnScreen, EachPageOpensFromAClickThatComesWithTheMoveInOneFrame)
+{
+    const LayoutCase& c = GetParam();
+    XSession session(c.width, c.height);
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.startLauncher(packageFolder(std::string(c.name) + "_one_frame"), c.environment));
+    const fs::path start = session.screenshot(std::string(c.name) + "_one_frame_start");
+    for (const PageCase& page : pages) {
+        const std::vector<XSession::Geometry> tab = session.findWord(start, page.tab);
+        ASSERT_FALSE(tab.empty()) << page.tab << " tab not read";
+        session.clickInOneFrame(tab.front().x + tab.front().width / 2, tab.front().y + tab.front().height / 2);
+        EXPECT_FALSE(session.awaitWord(std::string(c.name) + "_one_frame_" + page.tab, page.shows).empty())
+            << page.tab << ": " << page.shows << " not read";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, SettingsPagesOnScreen,
     ::testing::Values(LayoutCase{"pages_desktop", 1920, 1080, {}},
         LayoutCase{"pages_couch", 1280, 800, {"SteamDeck=1"}}),
@@ -112,10 +132,16 @@ TEST(SettingsPagesOnScreen, ClicksOnThePagesReachLauncherIniAndModIniAtExit)
         session.findWord(session.screenshotPath("pages_clicks_mods"), "On");
     ASSERT_FALSE(on.empty());
     session.click(on.front().x + on.front().width / 2, bluesky.front().y + bluesky.front().height / 2);
-    session.screenshot("pages_clicks_done");
 
-    EXPECT_EQ(readText(folder / "mods" / "bluesky" / "mod.ini"),
-        "name = Bluesky\r\nversion = 1.2\r\nauthor = Kit\r\ndescription = A bluer sky over the marsh.\r\nenabled = false\r\n");
+    // The launcher writes mod.ini when the click reaches it, which on a busy machine is a while
+    // later; the clicks before it reached it before.
+    const std::string switchedOff =
+        "name = Bluesky\r\nversion = 1.2\r\nauthor = Kit\r\ndescription = A bluer sky over the marsh.\r\nenabled = false\r\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readText(folder / "mods" / "bluesky" / "mod.ini") != switchedOff && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.screenshot("pages_clicks_done");
+    EXPECT_EQ(readText(folder / "mods" / "bluesky" / "mod.ini"), switchedOff);
     EXPECT_FALSE(fs::exists(folder / "launcher.ini")); // written at exit, not before
     ASSERT_TRUE(session.closeLauncher());
     const std::string ini = readText(folder / "launcher.ini");

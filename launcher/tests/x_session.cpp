@@ -132,24 +132,25 @@ bool XSession::startLauncherProgram(const std::filesystem::path& launcherProgram
     launcher_ = startProcess(start, error);
     if (!launcher_)
         return false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // A busy machine takes its time to start the launcher, to show its window and to draw it at
+    // its final size; each is awaited, for three minutes at most.
+    const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    for (;;) {
         const CommandResult found = run("xdotool", {"search", "--onlyvisible", "--name", "^Brackwen Launcher$"});
         if (found.exitCode == 0 && !found.output.empty()) {
             windowId_ = found.output.substr(0, found.output.find('\n'));
-            // There is no window manager to give it the focus a player's desktop would.
-            run("xdotool", {"windowfocus", "--sync", windowId_});
-            // A large screen on a busy machine takes a while to be drawn at its final size.
-            for (int wait = 0; wait < 60 && !drawnWhole(); ++wait)
-                sleepSeconds(0.25);
-            sleepSeconds(0.5);
-            return true;
+            break;
         }
         int exitCode = 0;
-        if (!launcher_->isRunning(exitCode))
+        if (!launcher_->isRunning(exitCode) || std::chrono::steady_clock::now() >= shownBy)
             return false;
         sleepSeconds(0.1);
     }
-    return false;
+    // There is no window manager to give it the focus a player's desktop would.
+    run("xdotool", {"windowfocus", "--sync", windowId_});
+    return awaitScreen(folder.filename().string() + "_started", [&](const std::filesystem::path& png) {
+        return drawnWhole(png);
+    }, 180.0);
 }
 
 void XSession::stopLauncher()
@@ -220,8 +221,17 @@ std::string XSession::readText(const std::filesystem::path& png, Geometry area) 
 
 XSession::Screen XSession::capture() const
 {
-    const std::filesystem::path ppm = testFolder / ("screen" + display_.substr(1) + ".ppm");
-    run("import", {"-window", "root", "-depth", "8", ppm.string()});
+    const std::filesystem::path png = testFolder / ("screen" + display_.substr(1) + ".png");
+    run("import", {"-window", "root", png.string()});
+    Screen screen = readScreen(png);
+    std::filesystem::remove(png);
+    return screen;
+}
+
+XSession::Screen XSession::readScreen(const std::filesystem::path& png) const
+{
+    const std::filesystem::path ppm = png.parent_path() / (png.stem().string() + "_pixels.ppm");
+    run("convert", {png.string(), "-depth", "8", ppm.string()});
     Screen screen;
     std::ifstream file(ppm, std::ios::binary);
     std::string magic;
@@ -232,13 +242,20 @@ XSession::Screen XSession::capture() const
     file.read(reinterpret_cast<char*>(screen.rgb.data()), static_cast<std::streamsize>(screen.rgb.size()));
     if (!file || magic != "P6" || maximum != 255)
         screen = {};
+    file.close();
     std::filesystem::remove(ppm);
     return screen;
 }
 
-XSession::Span XSession::selectedTabColumns() const
+XSession::Span XSession::selectedTabColumns() const { return tabColumns(capture()); }
+
+XSession::Span XSession::selectedTabColumns(const std::filesystem::path& png) const
 {
-    const Screen screen = capture();
+    return tabColumns(readScreen(png));
+}
+
+XSession::Span XSession::tabColumns(const Screen& screen)
+{
     // The selected tab's fill (0.20, 0.38, 0.22); the line under the tab bar has it too, but one
     // pixel high, so a column counts only when it holds many such pixels.
     std::vector<int> count(static_cast<std::size_t>(screen.width));
@@ -258,14 +275,14 @@ XSession::Span XSession::selectedTabColumns() const
     return span;
 }
 
-bool XSession::drawnWhole() const
+bool XSession::drawnWhole(const std::filesystem::path& png) const
 {
     const Geometry g = launcherGeometry();
-    if (g.width <= 0 || selectedTabColumns().first < 0)
+    const Screen screen = readScreen(png);
+    if (g.width <= 0 || tabColumns(screen).first < 0)
         return false;
     // The window's last corner pixel is drawn (the screen around it is black) once the
     // drawing has caught up with the window's final size.
-    const Screen screen = capture();
     const int x = g.x + g.width - 2, y = g.y + g.height - 2;
     if (x >= screen.width || y >= screen.height)
         return false;
@@ -275,15 +292,16 @@ bool XSession::drawnWhole() const
 
 void XSession::pressKeys(const std::vector<std::string>& keys, bool quick) const
 {
-    for (const std::string& key : keys) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k > 0)
+            sleepSeconds(0.6); // the pace of a typing hand, not a wait for the launcher
         if (quick) {
-            run("xdotool", {"key", "--delay", "0", key});
+            run("xdotool", {"key", "--delay", "0", keys[k]});
         } else {
-            run("xdotool", {"keydown", key});
+            run("xdotool", {"keydown", keys[k]});
             sleepSeconds(0.2);
-            run("xdotool", {"keyup", key});
+            run("xdotool", {"keyup", keys[k]});
         }
-        sleepSeconds(0.6); // a few frames, also on a busy machine
     }
 }
 
@@ -294,17 +312,33 @@ void XSession::click(int x, int y) const
     run("xdotool", {"mousedown", "1"});
     sleepSeconds(0.2);
     run("xdotool", {"mouseup", "1"});
-    sleepSeconds(0.3);
+}
+
+void XSession::clickInOneFrame(int x, int y) const
+{
+    run("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "mouseup", "1"});
 }
 
 std::vector<XSession::Geometry> XSession::awaitWord(const std::string& name, const std::string& word,
                                                    double seconds) const
 {
+    std::vector<Geometry> boxes;
+    awaitScreen(name, [&](const std::filesystem::path& png) {
+        boxes = findWord(png, word);
+        return !boxes.empty();
+    }, seconds);
+    return boxes;
+}
+
+bool XSession::awaitScreen(const std::string& name, const std::function<bool(const std::filesystem::path&)>& shows,
+    double seconds) const
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        std::vector<Geometry> boxes = findWord(screenshot(name), word);
-        if (!boxes.empty() || std::chrono::steady_clock::now() >= end)
-            return boxes;
+        if (shows(screenshot(name)))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
         sleepSeconds(0.5);
     }
 }

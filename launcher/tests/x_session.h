@@ -6,6 +6,7 @@
 #include "process.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ public:
     CommandResult run(const std::string& tool, const std::vector<std::string>& arguments) const;
 
     // Starts the launcher copied into `folder` with the layout variables removed and `extra`
-    // ("NAME=value") added; waits until its window is shown and has drawn a few frames.
+    // ("NAME=value") added; waits until its window is shown and drawn whole at its final size.
+    // False when that does not happen within three minutes; the screenshot judged last is kept as
+    // "<folder name>_started".
     bool startLauncher(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
     // The same with another build of the launcher.
     bool startLauncherProgram(const std::filesystem::path& launcherProgram, const std::filesystem::path& folder,
@@ -40,7 +43,7 @@ public:
     void stopLauncher();
     // Closes the launcher's window as a window manager's close button does and waits until the
     // launcher has ended; false when it is still running after `seconds`.
-    bool closeLauncher(double seconds = 10.0);
+    bool closeLauncher(double seconds = 60.0);
 
     // The window's geometry as xwininfo reports it.
     struct Geometry {
@@ -68,20 +71,32 @@ public:
         int first = -1, last = -1;
     };
     Span selectedTabColumns() const;
-    // Sends keys with xdotool to the launcher's window: `quick` presses and releases each within
-    // one frame, otherwise each is held for 0.2 s.
+    Span selectedTabColumns(const std::filesystem::path& png) const;
+    // Sends keys with xdotool to the launcher's window at a typing pace: `quick` presses and
+    // releases each within one frame, otherwise each is held for 0.2 s. What they do shows some
+    // frames later: callers wait for it.
     void pressKeys(const std::vector<std::string>& keys, bool quick) const;
-    // A left click at a screen position, the button held for 0.2 s.
+    // A left click at a screen position: the pointer moved there, and 0.2 s later the button
+    // pressed and held for 0.2 s. What it does shows some frames later: callers wait for it.
     void click(int x, int y) const;
+    // The move to a screen position, the press and the release sent at once, as a quick hand
+    // does on a launcher whose frames come slowly: all three arrive within one frame.
+    void clickInOneFrame(int x, int y) const;
     // Where tesseract reads `word` in a screenshot, top to bottom; each a word's box.
     std::vector<Geometry> findWord(const std::filesystem::path& png, const std::string& word) const;
     // Screenshots under `name` until tesseract reads `word` in one or `seconds` have passed: a
     // busy machine may draw a click's effect some frames late. The boxes read in the last one.
-    std::vector<Geometry> awaitWord(const std::string& name, const std::string& word, double seconds = 20.0) const;
+    std::vector<Geometry> awaitWord(const std::string& name, const std::string& word, double seconds = 120.0) const;
+    // Screenshots under `name` until `shows` holds for one or `seconds` have passed; whether it
+    // held. The last one stays, the one judged.
+    bool awaitScreen(const std::string& name, const std::function<bool(const std::filesystem::path&)>& shows,
+        double seconds = 120.0) const;
 
 private:
-    // The tab bar shows, and the window is drawn out to its bottom right corner.
-    bool drawnWhole() const;
+    // The tab bar shows in the screenshot, and the window is drawn out to its bottom right corner.
+    bool drawnWhole(const std::filesystem::path& png) const;
+    Screen readScreen(const std::filesystem::path& png) const;
+    static Span tabColumns(const Screen& screen);
 
     std::string display_;
     std::unique_ptr<Process> server_;

@@ -1,6 +1,7 @@
 #include "gui_backend.h"
 
 #include "imgui_compat.h"
+#include "mouse_queue.h"
 #include "window.h"
 
 #include <backends/imgui_impl_glfw.h>
@@ -16,6 +17,7 @@ void beginGuiBackendInit()
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     gui::resetQueuedInput();
+    gui::resetQueuedMouse();
     gui::forgetFontSizes();
 }
 
@@ -34,6 +36,7 @@ void guiBackendNewFrame()
     io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
     ImGui_ImplGlfw_NewFrame();
     io.ConfigFlags = flags;
+    gui::applyQueuedMouse();
 }
 
 void clearFrame(unsigned char red, unsigned char green, unsigned char blue)

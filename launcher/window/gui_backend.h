@@ -8,8 +8,9 @@ namespace bkw {
 void beginGuiBackendInit();
 // Connects the context to the window and the renderer.
 bool endGuiBackendInit();
-// The backend's new frame, which also reads mouse and keyboard state. Its own gamepad mapping is
-// kept out: the launcher feeds gamepad navigation itself.
+// The backend's new frame, which also reads the keyboard's state; the pointer and the mouse
+// buttons come from the window's queue of mouse events instead. The backend's own gamepad mapping
+// is kept out: the launcher feeds gamepad navigation itself.
 void guiBackendNewFrame();
 void clearFrame(unsigned char red, unsigned char green, unsigned char blue);
 // Renders the finished GUI frame into the window.

@@ -74,9 +74,12 @@ void waitSeconds(double seconds);
 // hold it on a virtual screen).
 void presentFrame();
 
-// Keys pressed since the last poll, in order, and whether a key is down now.
-std::vector<int> pressedKeys();
-bool isKeyDown(int key);
+// The presses and releases of keys since the last poll, in the order they came.
+struct KeyEvent {
+    int key;
+    bool down;
+};
+std::vector<KeyEvent> keyEvents();
 
 GLFWwindow* nativeWindow();
 // The window system's id of the window (an HWND on Windows, an X window id on X11); 0 before the

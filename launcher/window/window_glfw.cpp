@@ -2,6 +2,7 @@
 
 #include "dropped_files.h"
 #include "gamepad.h"
+#include "mouse_queue.h"
 
 #include <GLFW/glfw3.h>
 #ifdef _WIN32
@@ -23,8 +24,8 @@ namespace {
 struct WindowState {
     GLFWwindow* window = nullptr;
     bool hidden = false;
-    std::vector<int> pressed; // since the last poll
-    std::vector<int> pressedNext; // collected by the callback during the poll
+    std::vector<KeyEvent> keys; // since the last poll
+    std::vector<KeyEvent> keysNext; // collected by the callback during the poll
     double lastFrameStart = 0.0;
     float frameSeconds = 0.0f;
     std::chrono::steady_clock::time_point nextFrame{};
@@ -42,8 +43,24 @@ void onGlfwError(int, const char* description) { glfwErrorText = description ? d
 
 void onKey(GLFWwindow*, int key, int, int action, int)
 {
-    if (action == GLFW_PRESS)
-        state().pressedNext.push_back(key);
+    if (action != GLFW_REPEAT)
+        state().keysNext.push_back({key, action == GLFW_PRESS});
+}
+
+void onCursorPosition(GLFWwindow*, double x, double y)
+{
+    gui::addMousePositionEvent(static_cast<float>(x), static_cast<float>(y));
+}
+
+void onCursorEnter(GLFWwindow*, int entered)
+{
+    if (!entered)
+        gui::addMouseLeftEvent();
+}
+
+void onMouseButton(GLFWwindow*, int button, int action, int)
+{
+    gui::addMouseButtonEvent(button, action == GLFW_PRESS);
 }
 
 void onDrop(GLFWwindow*, int count, const char** paths)
@@ -117,6 +134,9 @@ bool initWindow(const WindowOptions& options, std::string& error)
     glfwSwapInterval(options.vsync ? 1 : 0);
     // Installed before the GUI backend, which keeps and calls them from its own callbacks.
     glfwSetKeyCallback(window, onKey);
+    glfwSetCursorPosCallback(window, onCursorPosition);
+    glfwSetCursorEnterCallback(window, onCursorEnter);
+    glfwSetMouseButtonCallback(window, onMouseButton);
     glfwSetDropCallback(window, onDrop);
     s.lastFrameStart = glfwGetTime();
     s.nextFrame = std::chrono::steady_clock::now();
@@ -201,9 +221,9 @@ float frameTime() { return state().frameSeconds; }
 void pollInputEvents()
 {
     WindowState& s = state();
-    s.pressedNext.clear();
+    s.keysNext.clear();
     glfwPollEvents();
-    s.pressed.swap(s.pressedNext);
+    s.keys.swap(s.keysNext);
     advanceGamepad(readGlfwGamepad());
     const double now = glfwGetTime();
     s.frameSeconds = static_cast<float>(now - s.lastFrameStart);
@@ -225,9 +245,7 @@ void presentFrame()
         std::this_thread::sleep_until(s.nextFrame);
 }
 
-std::vector<int> pressedKeys() { return state().pressed; }
-
-bool isKeyDown(int key) { return glfwGetKey(state().window, key) == GLFW_PRESS; }
+std::vector<KeyEvent> keyEvents() { return state().keys; }
 
 GLFWwindow* nativeWindow() { return state().window; }
 

@@ -27,11 +27,16 @@ std::string run(const std::string& program, const std::vector<std::string>& argu
     return child.output;
 }
 
-// The id of the window with this exact title, once it shows; empty after the time allowed.
+// A busy machine takes its time to start zenity and to draw its window: what the test needs is
+// awaited, for this long at most.
+constexpr auto awaitLimit = std::chrono::seconds(120);
+
+// The id of the window with this exact title, once it is mapped (only then can it take the
+// focus); empty after the time allowed.
 std::string awaitWindow(const std::string& title) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + awaitLimit;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::string ids = run("xdotool", {"search", "--name", "^" + title + "$"});
+        std::string ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
         if (!ids.empty()) {
             return ids.substr(0, ids.find('\n'));
         }
@@ -40,13 +45,27 @@ std::string awaitWindow(const std::string& title) {
     return {};
 }
 
-// Focus goes to the window and the keys follow once it can take them.
-void typeInto(const std::string& window, const std::vector<std::string>& xdotoolKeys) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+// The window's pixels as the X server holds them.
+std::string windowPixels(const std::string& window) {
+    return run("import", {"-window", window, "-depth", "8", "rgb:-"});
+}
+
+// Focus goes to the mapped window and the keys follow. Each step after the first waits until the
+// window has drawn what the step before did to it (a field that opens swallows keys typed while
+// it opens); the window as judged before the last step is kept as `shot` in the test folder.
+void typeInto(const std::string& window, const std::vector<std::string>& xdotoolKeys, const std::string& shot) {
     run("xdotool", {"windowfocus", "--sync", window});
+    std::string before;
     for (size_t i = 0; i < xdotoolKeys.size(); i += 2) {
+        if (i > 0) {
+            const auto deadline = std::chrono::steady_clock::now() + awaitLimit;
+            while (windowPixels(window) == before && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        run("import", {"-window", window, shot});
+        before = windowPixels(window);
         run("xdotool", {xdotoolKeys[i], xdotoolKeys[i + 1]});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 }
 
@@ -66,7 +85,7 @@ TEST_F(RealZenity, MessageBoxClosedWithOkLeavesStandardErrorEmpty) {
     });
     const std::string window = awaitWindow("Brackwen real box");
     ASSERT_FALSE(window.empty());
-    typeInto(window, {"key", "Return"});
+    typeInto(window, {"key", "Return"}, "real_box.png");
     shown.get();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
@@ -82,7 +101,7 @@ TEST_F(RealZenity, FileDialogReturnsTheFileTyped) {
     const std::string window = awaitWindow("Brackwen real dialog");
     ASSERT_FALSE(window.empty());
     // The first "/" opens the location field, which swallows keys typed while it opens.
-    typeInto(window, {"type", "/", "type", disc.string().substr(1), "key", "Return"});
+    typeInto(window, {"type", "/", "type", disc.string().substr(1), "key", "Return"}, "real_dialog.png");
     const bkw::FileDialogResult result = chosen.get();
     EXPECT_EQ(result.status, bkw::FileDialogStatus::Chosen) << result.error;
     EXPECT_EQ(result.path, disc);
@@ -92,7 +111,7 @@ TEST_F(RealZenity, FileDialogClosedWithEscapeIsCancelled) {
     auto chosen = std::async(std::launch::async, [] { return bkw::showOpenFileDialog({"Brackwen cancel", {}, 0}); });
     const std::string window = awaitWindow("Brackwen cancel");
     ASSERT_FALSE(window.empty());
-    typeInto(window, {"key", "Escape"});
+    typeInto(window, {"key", "Escape"}, "real_cancel.png");
     EXPECT_EQ(chosen.get().status, bkw::FileDialogStatus::Cancelled);
 }
 

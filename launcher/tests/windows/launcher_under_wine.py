@@ -41,8 +41,23 @@ CODE_PAGE = "cp1252"  # Wine's ANSI code page in the C.UTF-8 locale that wine-ru
 SELECTED_TAB = (51, 97, 56)  # the selected tab's fill, (0.20, 0.38, 0.22)
 
 
+# A busy machine takes its time to start Wine and the launcher and to draw each frame: every
+# state the test needs is awaited, for this long at most.
+AWAIT_SECONDS = 120
+
+
 class Failure(Exception):
     pass
+
+
+def await_state(holds, seconds=AWAIT_SECONDS, pause=0.25):
+    """Whether holds() came true before the time allowed ran out."""
+    end = time.monotonic() + seconds
+    while not holds():
+        if time.monotonic() >= end:
+            return False
+        time.sleep(pause)
+    return True
 
 
 def check(condition, message):
@@ -77,14 +92,16 @@ class Session:
         line, environment = self.wine(str(folder / "BrackwenLauncher.exe"), extra=extra)
         self.launcher = subprocess.Popen(line, cwd=folder, env=environment, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL)
-        for _ in range(600):
-            found = self.x_tool("xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE).split()
-            if found:
-                return found[0]
-            check(self.launcher.poll() is None, "the launcher ended with %s before it showed a window"
+        found = []
+
+        def shown():
+            found[:] = self.x_tool("xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE).split()
+            check(found or self.launcher.poll() is None, "the launcher ended with %s before it showed a window"
                   % self.launcher.returncode)
-            time.sleep(0.1)
-        raise Failure("no window named %r appeared" % TITLE)
+            return bool(found)
+
+        check(await_state(shown, pause=0.1), "no window named %r appeared" % TITLE)
+        return found[0]
 
     def close(self):
         if self.launcher and self.launcher.poll() is None:
@@ -175,29 +192,34 @@ def run_case(args, name):
     try:
         set_dpi(session, dpi)
         window = session.start_launcher(folder, variables)
-        for _ in range(120):
-            if drawn_whole(session, window, shot):
-                break
-            time.sleep(0.25)
-        else:
-            raise Failure("the window was never drawn whole")
-        time.sleep(0.5)
+        check(await_state(lambda: drawn_whole(session, window, shot)), "the window was never drawn whole")
         x, y, w, h = geometry(session, window)
         check((x, y, w, h) == expected, "geometry %s, expected %s" % ((x, y, w, h), expected))
         decorations = motif_decorations(session, window)
         check((decorations != 0) == (minimum is not None), "Motif decorations 0x%x" % decorations)
 
-        capture(session, shot)
-        footer = read_text(shot, (x, y + h - h // 9, w, h // 9), folder, "footer")
+        texts = {}
+
+        def read_right():
+            capture(session, shot)
+            texts["footer"] = read_text(shot, (x, y + h - h // 9, w, h // 9), folder, "footer")
+            texts["header"] = read_text(shot, (x, y, w, h // 5), folder, "header")
+            return all(text in texts["footer"] for text in footer_texts) and \
+                "Brackwen" in texts["header"] and "Advanced" in texts["header"]
+
+        await_state(read_right, pause=0.5)
+        footer, header = texts["footer"], texts["header"]
         check(all(text in footer for text in footer_texts), "footer reads %r, expected %s" % (footer, footer_texts))
-        header = read_text(shot, (x, y, w, h // 5), folder, "header")
         check("Brackwen" in header and "Advanced" in header, "header reads %r" % header)
 
         if minimum:
             # Outer sizes far below the minimum: the window keeps its minimum client size.
             asked = session.run_wine(args.size_request, TITLE, "200", "150")
             check(asked.returncode == 0, "the size request found no window")
-            time.sleep(0.5)
+            # The window answers the request some frames later: it takes a size, which must be
+            # its minimum.
+            await_state(lambda: geometry(session, window)[2:] != (w, h))
+            capture(session, screens / ("wine_%s_size_request.png" % name))
             check(geometry(session, window)[2:] == minimum, "shrunk to %s, minimum %s"
                   % (geometry(session, window)[2:], minimum))
 
