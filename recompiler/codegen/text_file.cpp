@@ -8,7 +8,7 @@
 
 namespace quomp {
 
-namespace fs = output_fs;
+namespace fs = bkw::output_fs;
 
 namespace {
 

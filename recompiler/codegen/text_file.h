@@ -53,9 +53,9 @@ private:
 
     std::filesystem::path target;
     std::filesystem::path temporary;
-    output_fs::Entry existing;
-    output_fs::FileHandle oldFile = output_fs::kNoFile;
-    output_fs::FileHandle newFile = output_fs::kNoFile;
+    bkw::output_fs::Entry existing;
+    bkw::output_fs::FileHandle oldFile = bkw::output_fs::kNoFile;
+    bkw::output_fs::FileHandle newFile = bkw::output_fs::kNoFile;
     // While comparing, every byte taken so far equals the old file's first `matched` bytes.
     bool comparing = false;
     uint64_t matched = 0;

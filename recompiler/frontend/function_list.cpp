@@ -4,8 +4,8 @@
 
 #include "diagnostics.h"
 #include "elf_parser.h"
-#include "input_file.h"
 #include "number_text.h"
+#include "readable_file.h"
 
 #include <algorithm>
 #include <string>
@@ -102,7 +102,7 @@ bool ElfParser::loadGhidraFunctionMap(const std::string& mapPath) {
     // Only a regular file of a sane size is a map: a folder, a FIFO or a device (which could
     // block the open, or never end) is one that cannot be opened.
     std::string text;
-    if (bkw::readRegularFile(mapPath, kMapSizeLimit, text) != bkw::InputFileStatus::Read) {
+    if (bkw::readWholeFile(mapPath, text, kMapSizeLimit) != bkw::FileReadStatus::Read) {
         if (diagnostics) diagnostics->warning("ghidra-map", "Could not open Ghidra function map: " + mapPath);
         return false;
     }

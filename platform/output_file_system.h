@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace quomp::output_fs {
+namespace bkw::output_fs {
 
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
@@ -50,4 +50,4 @@ void removeQuietly(const std::filesystem::path& path);
 
 uint64_t processId();
 
-} // namespace quomp::output_fs
+} // namespace bkw::output_fs

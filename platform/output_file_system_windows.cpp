@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace quomp::output_fs {
+namespace bkw::output_fs {
 
 namespace {
 
@@ -140,4 +140,4 @@ void removeQuietly(const std::filesystem::path& path) { ::DeleteFileW(path.c_str
 
 uint64_t processId() { return ::GetCurrentProcessId(); }
 
-} // namespace quomp::output_fs
+} // namespace bkw::output_fs

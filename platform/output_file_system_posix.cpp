@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quomp::output_fs {
+namespace bkw::output_fs {
 
 namespace {
 
@@ -133,4 +133,4 @@ void removeQuietly(const std::filesystem::path& path) { ::unlink(path.c_str()); 
 
 uint64_t processId() { return uint64_t(::getpid()); }
 
-} // namespace quomp::output_fs
+} // namespace bkw::output_fs
