@@ -40,6 +40,8 @@ struct InputQueue {
     std::deque<InputEvent> events;
     std::array<float, static_cast<int>(GamepadKey::Count)> gamepad{};
     bool gamepadConnected = false;
+    bool enterHeld = false; // Return or keypad Enter, at the last frame
+    bool enterActivates = false; // the press began while no text was being edited
 };
 
 InputQueue& queue()
@@ -58,6 +60,34 @@ std::vector<BakedSize>& bakedSizes()
 {
     static std::vector<BakedSize> sizes;
     return sizes;
+}
+
+bool isKeyDown(const ImGuiIO& io, ImGuiKey key)
+{
+    const int index = io.KeyMap[key];
+    return index >= 0 && index < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[index];
+}
+
+bool isEditingText()
+{
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+}
+
+// Newer versions activate the focused item with Return and keypad Enter as they do with Space,
+// and take both for text input where an item offers it (a slider's typed value); 1.86 has only
+// Return, and only for text input. A text field being edited keeps both keys for itself, also
+// while the key that ended the editing is still held.
+void feedEnterAsActivation(ImGuiIO& io, InputQueue& q)
+{
+    const bool down = isKeyDown(io, ImGuiKey_Enter) || isKeyDown(io, ImGuiKey_KeyPadEnter);
+    if (down && !q.enterHeld)
+        q.enterActivates = !isEditingText();
+    q.enterHeld = down;
+    if (down && q.enterActivates && (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard)) {
+        io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+        io.NavInputs[ImGuiNavInput_Input] = 1.0f;
+    }
 }
 
 } // namespace
@@ -103,6 +133,7 @@ void applyQueuedInput()
         io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
     for (std::size_t k = 0; k < q.gamepad.size(); ++k)
         io.NavInputs[navInputOf[k]] = std::max(io.NavInputs[navInputOf[k]], q.gamepad[k]);
+    feedEnterAsActivation(io, q);
 }
 
 void resetQueuedInput() { queue() = InputQueue{}; }
