@@ -1,10 +1,11 @@
 #include "http_client.h"
 
+#include "error_text.h"
+
 #include <curl/curl.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -42,7 +43,7 @@ struct Transfer {
 bool openTarget(Transfer& transfer) {
     transfer.file.reset(std::fopen(transfer.targetPath.c_str(), "wb"));
     if (!transfer.file) {
-        transfer.writeError = "Cannot write " + transfer.targetPath.string() + ": " + std::strerror(errno);
+        transfer.writeError = "Cannot write " + transfer.targetPath.string() + ": " + systemErrorText(errno);
         return false;
     }
     return true;
@@ -77,7 +78,7 @@ size_t onData(char* data, size_t, size_t size, void* context) {
     if (transfer.body) {
         transfer.body->append(data, size);
     } else if (std::fwrite(data, 1, size, transfer.file.get()) != size) {
-        transfer.writeError = "Cannot write " + transfer.targetPath.string() + ": " + std::strerror(errno);
+        transfer.writeError = "Cannot write " + transfer.targetPath.string() + ": " + systemErrorText(errno);
         return CURL_WRITEFUNC_ERROR;
     }
     if (transfer.received) {
@@ -198,7 +199,7 @@ bool httpGet(const HttpRequest& request, std::string* body, const std::filesyste
         const bool flushed = std::fflush(file) == 0;
         const int savedErrno = errno;
         if (std::fclose(file) != 0 || !flushed) {
-            error = "Cannot write " + targetPath.string() + ": " + std::strerror(flushed ? errno : savedErrno);
+            error = "Cannot write " + targetPath.string() + ": " + systemErrorText(flushed ? errno : savedErrno);
             return false;
         }
     }

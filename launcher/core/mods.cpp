@@ -4,9 +4,9 @@
 #include "launcher_utilities.h"
 #include "plain_text.h"
 #include "path_text.h"
+#include "text_numbers.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -58,7 +58,7 @@ ModInfo readMod(const fs::path& folder, const std::string& folderName) {
         mod.enabled = parseIniBool(*enabled);
     }
     if (const auto priority = findIniValue(ini, "priority")) {
-        mod.priority = std::atoi(priority->c_str());
+        mod.priority = readCInteger(*priority);
     }
     mod.fileCount = countFiles(folder / "files");
     mod.textureCount = countFiles(folder / "textures");

@@ -40,7 +40,7 @@ void drawProgress(const FooterGeometry& g, const std::string& label, float fract
     char percent[16];
     std::snprintf(percent, sizeof percent, "%d%%", static_cast<int>(fraction * 100 + 0.5f));
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, accentGreen);
-    ImGui::ProgressBar(fraction, {g.contentRight - g.a - 2 * g.f - ImGui::GetCursorPosX(), 0.9f * g.f}, percent);
+    ImGui::ProgressBar(fraction, {g.contentRight - g.a - 2 * g.f, 0.9f * g.f}, percent);
     ImGui::PopStyleColor();
 }
 

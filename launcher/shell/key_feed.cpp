@@ -35,10 +35,15 @@ constexpr KeyRow keyFeed[] = {
 
 void feedKeys(const std::vector<KeyEvent>& events)
 {
-    for (const KeyEvent& e : events)
+    for (const KeyEvent& e : events) {
+        if (e.character != 0) {
+            gui::addCharacterEvent(e.character);
+            continue;
+        }
         for (const KeyRow& row : keyFeed)
             if (row.key == e.key)
                 gui::addKeyEvent(row.guiKey, e.down);
+    }
 }
 
 } // namespace bkw

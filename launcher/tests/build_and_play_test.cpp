@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
@@ -53,8 +54,14 @@ Footer readFooter(const XSession& session, const std::string& name)
 
 // The footer's progress bar, measured in pixels: on the row where a run of the accent green (the
 // filled part) and the frame grey right after it (the rest) is longest, that is clear of the
-// label, the green part's share.
-double progressBarFraction(const XSession& session, const std::string& name)
+// label, the green part's share; and its width, from the first green pixel of a row to the last
+// grey one, on the row where that is widest (through the label and clear of the round corners).
+struct ProgressBarPixels {
+    double fraction = -1;
+    int width = 0;
+};
+
+ProgressBarPixels progressBar(const XSession& session, const std::string& name)
 {
     const XSession::Geometry g = session.launcherGeometry();
     const fs::path ppm = fs::path(BKW_TEST_BINARY_DIR) / "screens" / (name + ".ppm");
@@ -74,7 +81,17 @@ double progressBarFraction(const XSession& session, const std::string& name)
     };
     double best = -1;
     int bestLength = 0;
+    int widest = 0;
     for (int y = g.y + g.height - 70; y < g.y + g.height; ++y) {
+        int firstGreen = -1, lastGrey = -1;
+        for (int x = g.x; x < g.x + g.width; ++x) {
+            if (firstGreen < 0 && is(x, y, 84, 199, 92))
+                firstGreen = x;
+            if (firstGreen >= 0 && is(x, y, 43, 48, 56))
+                lastGrey = x;
+        }
+        if (firstGreen >= 0 && lastGrey > firstGreen)
+            widest = std::max(widest, lastGrey - firstGreen + 1);
         for (int x = g.x; x < g.x + g.width; ++x) {
             int green = 0, grey = 0;
             while (x + green < g.x + g.width && is(x + green, y, 84, 199, 92))
@@ -90,7 +107,7 @@ double progressBarFraction(const XSession& session, const std::string& name)
             x += green;
         }
     }
-    return best;
+    return {best, widest};
 }
 
 TEST(LauncherBuildAndPlay, BuildsByKeyPressShowsProgressAndHidesWhileTheGameRuns)
@@ -145,8 +162,12 @@ TEST(LauncherBuildAndPlay, BuildsByKeyPressShowsProgressAndHidesWhileTheGameRuns
     ASSERT_TRUE(waitFor([&] {
         return readFooter(session, "build_and_play_3_building").status.find("Compiling the game") != std::string::npos;
     })) << readFooter(session, "build_and_play_3_building").status;
-    const double fraction = progressBarFraction(session, "build_and_play_3_bar");
-    EXPECT_NEAR(fraction, 0.42, 0.02);
+    const ProgressBarPixels bar = progressBar(session, "build_and_play_3_bar");
+    EXPECT_NEAR(bar.fraction, 0.42, 0.02);
+    // Content right edge - main button - 2 font sizes: the window (scale 1) less its padding
+    // of 20 px, the button's 9 x 17 px and 2 x 17 px.
+    const XSession::Geometry g = session.launcherGeometry();
+    EXPECT_NEAR(bar.width, g.width - 20 - 9 * 17 - 2 * 17, 1);
 
     std::ofstream(folder / "go") << "";
     ASSERT_TRUE(waitFor([&] {
@@ -158,7 +179,6 @@ TEST(LauncherBuildAndPlay, BuildsByKeyPressShowsProgressAndHidesWhileTheGameRuns
 
     // The keyboard focus left the main button while it was disabled: Play with the mouse, the
     // press and the release in different frames.
-    const XSession::Geometry g = session.launcherGeometry();
     session.click(g.x + g.width - 100, g.y + g.height - 35);
     ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "runner_started"); }))
         << "the runner did not start: " << readFooter(session, "build_and_play_5_not_started").status;

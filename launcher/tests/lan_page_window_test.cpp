@@ -78,7 +78,8 @@ TEST(LanPageWindow, ListsTheLobbiesAndJoinsOne) {
     scrollPageDown(session, g);
     std::filesystem::path shot;
     const std::string page = readOnceShown(session, "lan_three_lobbies", pageArea(g), "very long name ver", &shot);
-    EXPECT_NE(page.find("3 games on your network."), std::string::npos) << page;
+    // The full stop reads as a comma at times.
+    EXPECT_NE(page.find("3 games on your network"), std::string::npos) << page;
     EXPECT_NE(page.find("Mira"), std::string::npos) << page;
     EXPECT_NE(page.find("(this PC)"), std::string::npos) << page;
     EXPECT_NE(page.find("Anna"), std::string::npos) << page;

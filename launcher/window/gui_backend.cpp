@@ -25,6 +25,7 @@ bool endGuiBackendInit()
 {
     if (!ImGui_ImplGlfw_InitForOpenGL(nativeWindow(), true))
         return false;
+    glfwSetCharCallback(nativeWindow(), [](GLFWwindow*, unsigned int codepoint) { recordTypedCharacter(codepoint); });
     return ImGui_ImplOpenGL3_Init(nullptr);
 }
 

@@ -27,11 +27,11 @@ constexpr std::array<ImGuiNavInput, static_cast<int>(GamepadKey::Count)> navInpu
     ImGuiNavInput_LStickRight,
 };
 
-enum class Target { Keyboard, Gamepad };
+enum class Target { Keyboard, Gamepad, Character };
 
 struct InputEvent {
     Target target;
-    int index; // native key index, or GamepadKey
+    int index; // native key index, GamepadKey, or a character's code point
     bool down;
     float value;
 };
@@ -40,6 +40,8 @@ struct InputQueue {
     std::deque<InputEvent> events;
     std::array<float, static_cast<int>(GamepadKey::Count)> gamepad{};
     bool gamepadConnected = false;
+    bool enterHeld = false; // Return or keypad Enter, at the last frame
+    bool enterActivates = false; // the press began while no text was being edited
 };
 
 InputQueue& queue()
@@ -60,6 +62,34 @@ std::vector<BakedSize>& bakedSizes()
     return sizes;
 }
 
+bool isKeyDown(const ImGuiIO& io, ImGuiKey key)
+{
+    const int index = io.KeyMap[key];
+    return index >= 0 && index < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[index];
+}
+
+bool isEditingText()
+{
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+}
+
+// Newer versions activate the focused item with Return and keypad Enter as they do with Space,
+// and take both for text input where an item offers it (a slider's typed value); 1.86 has only
+// Return, and only for text input. A text field being edited keeps both keys for itself, also
+// while the key that ended the editing is still held.
+void feedEnterAsActivation(ImGuiIO& io, InputQueue& q)
+{
+    const bool down = isKeyDown(io, ImGuiKey_Enter) || isKeyDown(io, ImGuiKey_KeyPadEnter);
+    if (down && !q.enterHeld)
+        q.enterActivates = !isEditingText();
+    q.enterHeld = down;
+    if (down && q.enterActivates && (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard)) {
+        io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+        io.NavInputs[ImGuiNavInput_Input] = 1.0f;
+    }
+}
+
 } // namespace
 
 void addKeyEvent(ImGuiKey key, bool down)
@@ -67,6 +97,11 @@ void addKeyEvent(ImGuiKey key, bool down)
     const int index = ImGui::GetIO().KeyMap[key];
     if (index >= 0 && index < IM_ARRAYSIZE(ImGui::GetIO().KeysDown))
         queue().events.push_back({Target::Keyboard, index, down, down ? 1.0f : 0.0f});
+}
+
+void addCharacterEvent(unsigned int codepoint)
+{
+    queue().events.push_back({Target::Character, static_cast<int>(codepoint), true, 0.0f});
 }
 
 void addGamepadKeyEvent(GamepadKey key, bool down) { addGamepadAnalogEvent(key, down, down ? 1.0f : 0.0f); }
@@ -84,9 +119,20 @@ void applyQueuedInput()
     InputQueue& q = queue();
     // Like the input queue of newer versions: one change per key and frame, in order; the rest
     // waits for the next frame, so a press and its release never cancel out unseen.
+    // A character behind a key change waits for the frame after it: the change may open the
+    // field that takes the character.
     std::vector<std::pair<Target, int>> touched;
+    bool keyChanged = false;
     while (!q.events.empty()) {
         const InputEvent e = q.events.front();
+        if (e.target == Target::Character) {
+            if (keyChanged)
+                break;
+            q.events.pop_front();
+            io.AddInputCharacter(static_cast<unsigned int>(e.index));
+            continue;
+        }
+        keyChanged = keyChanged || e.target == Target::Keyboard;
         const std::pair<Target, int> id{e.target, e.index};
         if (std::find(touched.begin(), touched.end(), id) != touched.end())
             break;
@@ -103,6 +149,7 @@ void applyQueuedInput()
         io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
     for (std::size_t k = 0; k < q.gamepad.size(); ++k)
         io.NavInputs[navInputOf[k]] = std::max(io.NavInputs[navInputOf[k]], q.gamepad[k]);
+    feedEnterAsActivation(io, q);
 }
 
 void resetQueuedInput() { queue() = InputQueue{}; }

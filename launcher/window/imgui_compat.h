@@ -2,7 +2,8 @@
 
 // What the launcher needs of a newer Dear ImGui, written over the 1.86 that Debian ships: input
 // events queued and trickled one change of a key per frame (so a key pressed and released between
-// two frames is still seen), gamepad keys with analog values, the newer names of colours and
+// two frames is still seen), Return and keypad Enter activating the focused item, gamepad keys
+// with analog values, the newer names of colours and
 // flags, font sizes picked per call, tooltips on disabled items and the navigation cursor.
 // Pages and the shell use these names instead of the 1.86 spellings, so the move to a newer
 // library touches this header only.
@@ -30,11 +31,16 @@ enum class GamepadKey : int {
 
 // Keyboard keys by ImGui key (ImGuiKey_Tab ...). The key's native index comes from io.KeyMap.
 void addKeyEvent(ImGuiKey key, bool down);
+// A typed character (a Unicode code point). It waits behind the key changes queued before it, so
+// that a letter typed right after Return reaches the text field that Return opened, however late
+// the frame that takes both.
+void addCharacterEvent(unsigned int codepoint);
 void addGamepadKeyEvent(GamepadKey key, bool down);
 void addGamepadAnalogEvent(GamepadKey key, bool down, float value);
 // Whether a gamepad is connected; without one the library ignores gamepad navigation.
 void setGamepadConnected(bool connected);
-// Hands the queued events to the library; call right before ImGui::NewFrame.
+// Hands the queued events to the library, and Return and keypad Enter to its navigation as
+// activation; call right before ImGui::NewFrame.
 void applyQueuedInput();
 // Forgets queued events and held gamepad keys (a new context starts clean).
 void resetQueuedInput();

@@ -74,12 +74,17 @@ void waitSeconds(double seconds);
 // hold it on a virtual screen).
 void presentFrame();
 
-// The presses and releases of keys since the last poll, in the order they came.
+// The presses and releases of keys and the characters typed since the last poll, in the order
+// they came. A typed character has `character` set (a Unicode code point); its key is 0.
 struct KeyEvent {
     int key;
     bool down;
+    unsigned int character = 0;
 };
 std::vector<KeyEvent> keyEvents();
+// Takes a typed character into the key events; the GUI backend installs it in place of its own
+// direct path, so that characters keep their order with the keys.
+void recordTypedCharacter(unsigned int codepoint);
 
 GLFWwindow* nativeWindow();
 // The window system's id of the window (an HWND on Windows, an X window id on X11); 0 before the

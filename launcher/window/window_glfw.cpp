@@ -47,6 +47,12 @@ void onKey(GLFWwindow*, int key, int, int action, int)
         state().keysNext.push_back({key, action == GLFW_PRESS});
 }
 
+} // namespace
+
+void recordTypedCharacter(unsigned int codepoint) { state().keysNext.push_back({0, false, codepoint}); }
+
+namespace {
+
 void onCursorPosition(GLFWwindow*, double x, double y)
 {
     gui::addMousePositionEvent(static_cast<float>(x), static_cast<float>(y));

@@ -103,12 +103,21 @@ TEST_F(HttpClientTest, ReportsEachFailureWithItsText) {
     EXPECT_EQ(error, "Bad address: ftp://example.org/x");
 }
 
-TEST_F(HttpClientTest, AFileThatCannotBeWrittenIsReported) {
+// The system's text with its number, as every other system error of the launcher: a small answer
+// fails when the file is closed, a large one already in a write.
+TEST_F(HttpClientTest, AFileThatCannotBeWrittenIsReportedWithTheSystemsText) {
+    server->serve("large.bin", std::string(1 << 20, 'x'));
     const std::filesystem::path full = server->folder() / "full";
     std::filesystem::create_symlink("/dev/full", full);
+    for (const char* path : {"/files/answer.json", "/files/large.bin"}) {
+        std::string error;
+        EXPECT_FALSE(httpGet(request(path), nullptr, full, error, nullptr)) << path;
+        EXPECT_EQ(error, "Cannot write " + full.string() + ": No space left on device (error 28)") << path;
+    }
     std::string error;
-    EXPECT_FALSE(httpGet(request("/files/answer.json"), nullptr, full, error, nullptr));
-    EXPECT_EQ(error.rfind("Cannot write " + full.string() + ": ", 0), 0u) << error;
+    const std::filesystem::path missing = server->folder() / "missing" / "target";
+    EXPECT_FALSE(httpGet(request("/files/answer.json"), nullptr, missing, error, nullptr));
+    EXPECT_EQ(error, "Cannot write " + missing.string() + ": No such file or directory (error 2)");
 }
 
 } // namespace

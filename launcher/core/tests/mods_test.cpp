@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <set>
 
@@ -261,6 +262,37 @@ TEST(Mods, LongTextsAreKeptCutAndTheirModIniWhole) {
     EXPECT_TRUE(bkw::saveModEnabled(mods[0]));
     EXPECT_EQ(readFile(ini), "name = " + std::string(500, 'n') + "\r\nversion = " + std::string(100, '1') +
                                  "\r\nauthor = Kit\r\ndescription = " + description + "\r\nenabled = true\r\n");
+}
+
+// A priority is read as atoi reads it, but a number past the range of int stops at its end
+// instead of wrapping around.
+TEST(Mods, PriorityIsReadAsACIntegerThatSaturates) {
+    struct PriorityCase {
+        const char* value;
+        int priority;
+    };
+    const PriorityCase cases[] = {
+        {"5x", 5},
+        {"  -3", -3},
+        {"+7", 7},
+        {"", 0},
+        {"high", 0},
+        {"0x10", 0},
+        {"- 4", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
+        {"000000000000000000000042", 42},
+    };
+    ScratchFolder scratch;
+    for (const PriorityCase& c : cases) {
+        writeFile(scratch / "mods" / "m" / "mod.ini", std::string("priority = ") + c.value + "\n");
+        const std::vector<bkw::ModInfo> list = bkw::scanModsIn(scratch / "mods");
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].priority, c.priority) << c.value;
+    }
 }
 
 TEST(Mods, SwitchingAndPriorityRewriteOnlyTheirLines) {

@@ -1,14 +1,17 @@
 // Gamepad navigation of the main screen in a GUI context without a window: gamepad 0 is fed
-// through the window layer's snapshot seam, one snapshot per frame.
+// through the window layer's snapshot seam, one snapshot per frame. Then the keyboard, whose keys
+// pressed between two frames reach the GUI through the shell's key feed.
 
 #include "gamepad.h"
 #include "gamepad_feed.h"
 #include "gui_backend.h"
+#include "key_feed.h"
 #include "launcher_utilities.h"
 #include "imgui_compat.h"
 #include "launcher_fonts.h"
 #include "main_screen.h"
 #include "theme.h"
+#include "window.h"
 
 #include "test_files.h"
 
@@ -190,6 +193,60 @@ TEST_F(GamepadNavigation, WithoutAGamepadStartAndTheFocusRequestDoNothing)
     EXPECT_TRUE(app.focusMainButton);
     EXPECT_TRUE(ImGui::GetCurrentContext()->NavDisableHighlight); // no navigation cursor shown
     EXPECT_FALSE(dialogShown("Build the game"));
+}
+
+// The package is built (the runner is there), so the main button offers PLAY; no gamepad.
+class KeyboardNavigation : public GamepadNavigation {
+protected:
+    void SetUp() override
+    {
+        GamepadNavigation::SetUp();
+        std::ofstream(folder / "Velmarsh.exe") << "runner";
+    }
+    // Each key pressed and released between two frames, then frames for the GUI to act on it.
+    void keys(std::initializer_list<int> pressed)
+    {
+        for (int key : pressed) {
+            feedKeys({{key, true}, {key, false}});
+            for (int i = 0; i < 3; ++i)
+                frame({}, 0, 0, false);
+        }
+    }
+    static ImGuiID playButtonId()
+    {
+        return ImGui::FindWindowByName("launcher")->GetID("\xef\x81\x8b  PLAY");
+    }
+};
+
+TEST_F(KeyboardNavigation, ReturnAndKeypadEnterPressPlay)
+{
+    frame({}, 0, 0, false);
+    keys({KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown});
+    ASSERT_EQ(navId(), playButtonId());
+    for (int key : {KeyEnter, KeyKeypadEnter}) {
+        app.status.clear();
+        app.statusIsError = false;
+        keys({key});
+        // Play refuses to start without the game files: it was pressed.
+        EXPECT_EQ(app.status, "Game files not found: choose SLES_912.07 under Advanced.") << key;
+        EXPECT_TRUE(app.statusIsError) << key;
+    }
+}
+
+TEST_F(KeyboardNavigation, ReturnKeypadEnterAndSpacePressTheResolutionButtons)
+{
+    frame({}, 0, 0, false);
+    ASSERT_EQ(app.settings.scale, 3);
+    keys({KeyDown, KeyLeft, KeyLeft}); // into the page, and left to the first button: Auto
+    struct StepCase {
+        int key;
+        int scale; // of the button one to the right
+    };
+    for (const StepCase c : {StepCase{KeyEnter, 1}, StepCase{KeyKeypadEnter, 2}, StepCase{KeySpace, 3}}) {
+        keys({KeyRight, c.key});
+        EXPECT_EQ(app.settings.scale, c.scale) << c.key;
+    }
+    EXPECT_EQ(app.status, ""); // Play was not pressed on the way
 }
 
 } // namespace
