@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The rows of the mods table, top to bottom, found by their switched-on check boxes: the box
 // of each check mark's pixels (accent green) on the left of the window.

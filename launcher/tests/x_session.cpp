@@ -46,6 +46,23 @@ std::filesystem::path freshFolder(const std::string& name)
     return folder;
 }
 
+void writeText(const std::filesystem::path& path, const std::string& text, bool executable)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    if (executable)
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+}
+
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 XSession::XSession(int width, int height, int dpi)
 {
     ProcessStart start;

@@ -5,10 +5,12 @@
 
 #include "process.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bkw::test {
@@ -105,5 +107,21 @@ private:
 };
 
 std::filesystem::path freshFolder(const std::string& name);
+
+// Files the tests lay out for the launcher, and read back from it.
+void writeText(const std::filesystem::path& path, const std::string& text, bool executable = false);
+std::string readText(const std::filesystem::path& path);
+
+// Polls until `done` holds, at most `seconds`; whether it came.
+template <typename Done> bool waitFor(Done done, double seconds = 120.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
 
 } // namespace bkw::test
