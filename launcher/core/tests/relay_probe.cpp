@@ -8,6 +8,7 @@
 #include "process.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -24,9 +25,10 @@ int main(int argc, char** argv) {
         return 3;
     }
     if (!console) {
-        // Gone while the runner writes on; the record and its relay die with the process.
+        // Gone while the runner writes on, at once, as a launcher that is killed: the record and
+        // its relay die with the process, and no leak check or destructor runs behind them.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return 0;
+        std::_Exit(0);
     }
     std::uint32_t code = 0;
     while (bkw::isChildRunning(child, code)) {
