@@ -34,6 +34,16 @@ int openForReading(const std::filesystem::path& path, FileHandle& handle);
 // Reads up to count bytes; got is 0 only at the end of the file.
 int readSome(FileHandle handle, char* data, size_t count, size_t& got);
 
+// Creates a file without a name in folder, for writing. It gets its name only once it is
+// finished (nameUnnamed), so no half file ever stands under any name and a crash leaves nothing
+// behind; making it takes no entry in the folder, so workers writing side by side into one
+// folder wait less for each other. Any error (EOPNOTSUPP where the platform or the file system
+// has no such files) means: make a named temporary file with createNew instead.
+int createUnnamed(const std::filesystem::path& folder, FileHandle& handle);
+// Names the finished unnamed file target, replacing whatever stands there (a link is replaced,
+// not followed). targetExists says whether anything stood there when it was inspected.
+int nameUnnamed(FileHandle handle, const std::filesystem::path& target, bool targetExists);
+
 // Creates a new file that did not exist (EEXIST when something stands there), for writing.
 int createNew(const std::filesystem::path& path, FileHandle& handle);
 int setPermissions(FileHandle handle, uint32_t permissions);

@@ -1,6 +1,7 @@
 #include "output_file_system.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,39 @@ int readSome(FileHandle handle, char* data, size_t count, size_t& got) {
         if (n < 0) return lastError();
         got = size_t(n);
         return 0;
+    }
+}
+
+int createUnnamed(const std::filesystem::path& folder, FileHandle& handle) {
+#ifdef O_TMPFILE
+    // The file is named through its /proc entry: linkat's own way (AT_EMPTY_PATH) asks for a
+    // privilege that a user does not have.
+    static const bool procEntries = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procEntries) return EOPNOTSUPP;
+    int result;
+    do {
+        result = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) return lastError();
+    handle = result;
+    return 0;
+#else
+    (void)folder;
+    (void)handle;
+    return EOPNOTSUPP;
+#endif
+}
+
+int nameUnnamed(FileHandle handle, const std::filesystem::path& target, bool targetExists) {
+    char procEntry[40];
+    std::snprintf(procEntry, sizeof procEntry, "/proc/self/fd/%d", fd(handle));
+    // As in moveIntoPlace, the old entry goes first, and a link to a free name is not flushed.
+    if (targetExists && ::unlink(target.c_str()) != 0 && errno != ENOENT) return lastError();
+    for (int attempt = 0;; ++attempt) {
+        if (::linkat(AT_FDCWD, procEntry, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        // Something took the name meanwhile: it is replaced, as a rename would replace it.
+        if (errno != EEXIST || attempt == 3) return lastError();
+        if (::unlink(target.c_str()) != 0 && errno != ENOENT) return lastError();
     }
 }
 

@@ -91,6 +91,11 @@ int readSome(FileHandle handle, char* data, size_t count, size_t& got) {
     return 0;
 }
 
+// Windows has no file without a name that can be named later.
+int createUnnamed(const std::filesystem::path&, FileHandle&) { return EOPNOTSUPP; }
+
+int nameUnnamed(FileHandle, const std::filesystem::path&, bool) { return EOPNOTSUPP; }
+
 int createNew(const std::filesystem::path& path, FileHandle& handle) {
     return openHandle(path, GENERIC_WRITE, 0, CREATE_NEW, handle);
 }

@@ -8,6 +8,7 @@
 #include "frontend/diagnostics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -27,22 +28,63 @@ constexpr uint64_t kTextsPerWorker = 8;
 // The combined file is written in many small pieces; a large buffer keeps system calls few.
 constexpr size_t kCombinedFileBuffer = size_t(1) << 20;
 
+// The files of the per-function output. Each is written by the thread that made its text, so that
+// files are compared and written side by side rather than one after another.
+struct FunctionFiles {
+    FunctionFiles(const std::vector<std::filesystem::path>& p, Diagnostics& d) : paths(p), diagnostics(d) {
+        // The last function of a shared path gives the file its text. Only that text is written,
+        // so that a rerun finds the file unchanged instead of writing it once per function; the
+        // other texts are still made, and fail the run where they cannot be.
+        std::unordered_map<std::string, uint64_t> last;
+        for (size_t i = 0; i < paths.size(); ++i) last[paths[i].string()] = i;
+        lastForPath.reserve(paths.size());
+        for (const std::filesystem::path& path : paths) lastForPath.push_back(last[path.string()]);
+    }
+
+    const std::vector<std::filesystem::path>& paths;
+    Diagnostics& diagnostics;
+    std::vector<uint64_t> lastForPath;
+    // Several files can fail at once (on a full disk): the first failure is reported and ends the
+    // run; the later ones are dropped while the workers stop.
+    std::atomic<bool> failureReported{false};
+
+    void makeFolders() const {
+        std::filesystem::path made;
+        for (const std::filesystem::path& path : paths) {
+            std::filesystem::path folder = path.parent_path();
+            if (folder.empty() || folder == made) continue;
+            std::filesystem::create_directories(folder);
+            made = std::move(folder);
+        }
+    }
+
+    void write(uint64_t index, const std::string& text) {
+        if (lastForPath[index] != index) return;
+        std::string failure;
+        if (writeTextFile(paths[index], text, failure) || failureReported.exchange(true)) return;
+        diagnostics.error("file", failure);
+        throw std::runtime_error("Failed to write function output: " + paths[index].string());
+    }
+};
+
 struct FinishedText {
     uint64_t index = 0;
     std::string text;
 };
 
-// Shared by the workers and the writing thread; everything but the threads is guarded by mutex.
-// `held` counts indexes handed out and not yet written, so queued, running and finished texts
+// Shared by the workers and the calling thread; everything but the threads is guarded by mutex.
+// `held` counts indexes handed out and not yet consumed, so queued, running and finished texts
 // all count against `limit` and memory follows the worker count, not the program's size.
+// With `files`, each worker writes its own text's file and hands back an empty text.
 struct OutputPool {
-    OutputPool(const SourceContext& c, const CodeGenerator& g, const std::vector<const Function*>& e, bool prologue)
-        : context(c), generator(g), emitted(e), withPrologue(prologue) {}
+    OutputPool(const SourceContext& c, const CodeGenerator& g, const std::vector<const Function*>& e,
+               FunctionFiles* f)
+        : context(c), generator(g), emitted(e), files(f) {}
 
     const SourceContext& context;
     const CodeGenerator& generator;
     const std::vector<const Function*>& emitted;
-    bool withPrologue;
+    FunctionFiles* files;
 
     std::mutex mutex;
     std::condition_variable workCondition;
@@ -74,7 +116,11 @@ void runOutputWorker(OutputPool& pool) {
                 pool.indexQueue.pop_front();
                 holdsIndex = true;
             }
-            std::string text = emitFunctionSource(pool.context, generator, *pool.emitted[index], pool.withPrologue);
+            std::string text = emitFunctionSource(pool.context, generator, *pool.emitted[index], pool.files != nullptr);
+            if (pool.files) {
+                pool.files->write(index, text);
+                text = std::string();
+            }
             {
                 std::lock_guard<std::mutex> lock(pool.mutex);
                 pool.finished.push_back({index, std::move(text)});
@@ -134,7 +180,7 @@ struct WorkerGuard {
 };
 
 // Runs the pool until every index has been consumed. consume(index, text) runs on this thread
-// and returns how many texts it has now written; those stop counting against the limit.
+// and returns how many texts it has now done with; those stop counting against the limit.
 template <typename Consume, typename Missing>
 void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, Consume consume, Missing missing) {
     pool.count = pool.emitted.size();
@@ -187,24 +233,6 @@ void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, C
     if (stats) *stats = {pool.peakHeld, pool.limit};
 }
 
-// Creates the folder of a function file once per folder, then writes the file.
-struct FunctionFileWriter {
-    Diagnostics& diagnostics;
-    std::filesystem::path createdFolder;
-    bool folderCreated = false;
-
-    void write(const std::filesystem::path& path, const std::string& text) {
-        std::filesystem::path folder = path.parent_path();
-        if (!folderCreated || folder != createdFolder) {
-            if (!folder.empty()) std::filesystem::create_directories(folder);
-            createdFolder = folder;
-            folderCreated = true;
-        }
-        if (!writeTextFile(diagnostics, path, text))
-            throw std::runtime_error("Failed to write function output: " + path.string());
-    }
-};
-
 } // namespace
 
 std::string emitFunctionSource(const SourceContext& context, CodeGenerator& generator, const Function& function,
@@ -248,7 +276,7 @@ void writeCombinedSources(const SourceContext& context, CodeGenerator& generator
     if (workers <= 1) {
         for (const Function* function : emitted) append(emitFunctionSource(context, generator, *function, false));
     } else {
-        OutputPool pool{context, generator, emitted, false};
+        OutputPool pool{context, generator, emitted, nullptr};
         std::unordered_map<uint64_t, std::string> reorder;
         uint64_t nextToWrite = 0;
         auto consume = [&](uint64_t index, std::string&& text) -> uint64_t {
@@ -277,29 +305,14 @@ void writeFunctionSources(const SourceContext& context, CodeGenerator& generator
                           const std::vector<const Function*>& emitted,
                           const std::vector<std::filesystem::path>& paths, unsigned workers,
                           OutputPoolStats* stats) {
-    FunctionFileWriter writer{context.diagnostics, {}, false};
-    // The last function of a shared path gives the file its text. Only that text is written, so
-    // that a rerun finds the file unchanged instead of writing it once per function; the other
-    // texts are still made, and fail the run where they cannot be.
-    std::vector<uint64_t> lastForPath(emitted.size());
-    {
-        std::unordered_map<std::string, uint64_t> last;
-        for (size_t i = 0; i < paths.size(); ++i) last[paths[i].string()] = i;
-        for (size_t i = 0; i < paths.size(); ++i) lastForPath[i] = last[paths[i].string()];
-    }
+    FunctionFiles files(paths, context.diagnostics);
+    files.makeFolders();
     if (workers <= 1) {
-        for (size_t i = 0; i < emitted.size(); ++i) {
-            std::string text = emitFunctionSource(context, generator, *emitted[i], true);
-            if (lastForPath[i] == i) writer.write(paths[i], text);
-        }
+        for (size_t i = 0; i < emitted.size(); ++i) files.write(i, emitFunctionSource(context, generator, *emitted[i], true));
         return;
     }
-
-    OutputPool pool{context, generator, emitted, true};
-    auto consume = [&](uint64_t index, std::string&& text) -> uint64_t {
-        if (lastForPath[index] == index) writer.write(paths[index], text);
-        return 1;
-    };
+    OutputPool pool{context, generator, emitted, &files};
+    auto consume = [](uint64_t, std::string&&) -> uint64_t { return 1; };
     auto missing = [] { throw std::runtime_error("Internal error: function output queue ran dry"); };
     runOutputPool(pool, workers, stats, consume, missing);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The sources step of the output phase: one combined file or one file per emitted function,
-// generated on the calling thread or by a pool of workers. Only the calling thread writes files.
+// generated on the calling thread or by a pool of workers. The combined file is written by the
+// calling thread, in order; a function's own file by the thread that made its text.
 
 #include "frontend/function.h"
 #include "frontend/instruction.h"
@@ -31,7 +32,7 @@ std::string emitFunctionSource(const SourceContext& context, CodeGenerator& gene
                                bool withPrologue);
 
 // How far the pool's memory bound was used: the most texts handed out at one time and not yet
-// written (queued, being generated, or finished and waiting for the writer).
+// done with (queued, being generated or written, or finished and waiting for the writer).
 struct OutputPoolStats {
     uint64_t peakHeld = 0;
     uint64_t limit = 0;

@@ -9,6 +9,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/quompiler.h"
 
+#include <future>
 #include <iostream>
 #include <stdexcept>
 #include <unordered_set>
@@ -104,6 +105,16 @@ void writeOutputFiles(OutputState& state) {
     if (emitted.size() > 1 && workers > 1)
         state.diagnostics.progress("generating function output with " + std::to_string(workers) + " worker(s)");
 
+    // The registration text depends only on the function list, the names and the entry points,
+    // all fixed by now, so with workers it is made beside the sources. That copy reports to no
+    // one: should it fail, it is made again below, where its error belongs in the report.
+    std::future<std::string> registrationAhead;
+    if (workers > 1)
+        registrationAhead = std::async(std::launch::async, [quiet = *generator, &functions = state.functions]() mutable {
+            quiet.setDiagnostics(nullptr);
+            return quiet.generateFunctionRegistration(functions);
+        });
+
     SourceContext context{state.generatedStubs, state.decodedFunctions, state.diagnostics};
     if (state.config.singleFileOutput) {
         writeCombinedSources(context, *generator, emitted, workers, outputFile(state, contract::kCombinedSourceFile));
@@ -117,7 +128,12 @@ void writeOutputFiles(OutputState& state) {
     }
     state.decodedFunctions.clear();
 
-    std::string registration = generator->generateFunctionRegistration(state.functions);
+    std::string registration;
+    try {
+        if (registrationAhead.valid()) registration = registrationAhead.get();
+    } catch (const std::exception&) {
+    }
+    if (registration.empty()) registration = generator->generateFunctionRegistration(state.functions);
     state.generatedStubs.clear();
     std::filesystem::path registrationPath = outputFile(state, contract::kRegistrationFile);
     if (!writeGeneratedFile(state, registrationPath, registration, "generated function registration file: "))

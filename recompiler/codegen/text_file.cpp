@@ -17,10 +17,16 @@ constexpr size_t kCompareChunk = 64 * 1024;
 // A name no generated file takes (they end in ".cpp" or ".h"), unique to this process; the
 // file is created only where nothing stands, so a stray entry of that name is never touched.
 std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned attempt) {
+    static const std::string processId = std::to_string(fs::processId());
+    std::string suffix = ".";
+    suffix += processId;
+    if (attempt > 0) {
+        suffix += '-';
+        suffix += std::to_string(attempt);
+    }
+    suffix += ".tmp";
     std::filesystem::path name = target;
-    name += "." + std::to_string(fs::processId());
-    if (attempt > 0) name += "-" + std::to_string(attempt);
-    name += ".tmp";
+    name += suffix;
     return name;
 }
 
@@ -41,7 +47,7 @@ void OutputFile::discard() {
     fs::close(oldFile);
     if (newFile != fs::kNoFile) {
         fs::close(newFile);
-        fs::removeQuietly(temporary);
+        if (!temporary.empty()) fs::removeQuietly(temporary);
     }
     comparing = false;
 }
@@ -92,17 +98,24 @@ bool OutputFile::matchesOld(const char* data, size_t count) {
     return true;
 }
 
-bool OutputFile::startReplacement() {
-    comparing = false;
+bool OutputFile::createTemporary() {
     for (unsigned attempt = 0;; ++attempt) {
         temporary = temporaryName(target, attempt);
         const int error = fs::createNew(temporary, newFile);
-        if (error == 0) break;
+        if (error == 0) return true;
         if (error != EEXIST || attempt == 100) {
             temporary.clear();
             return fail(error, true);
         }
     }
+}
+
+bool OutputFile::startReplacement() {
+    comparing = false;
+    // A file without a name where the system has them, else one under a temporary name (whose
+    // error, should that fail too, is the one to report).
+    temporary.clear();
+    if (fs::createUnnamed(target.parent_path(), newFile) != 0 && !createTemporary()) return false;
     if (existing.kind == fs::EntryKind::File) fs::setPermissions(newFile, existing.permissions);
     // The part that matched is copied from the old file rather than held in memory.
     if (matched > 0)
@@ -159,10 +172,20 @@ bool OutputFile::close() {
         return true;
     }
     if (comparing && !startReplacement()) return false;
-    if (int error = fs::close(newFile)) return fail(error, false);
-    if (int error = fs::moveIntoPlace(temporary, target, existing.kind != fs::EntryKind::Missing)) {
-        fs::removeQuietly(temporary);
-        return fail(error, false);
+    const bool targetExists = existing.kind != fs::EntryKind::Missing;
+    if (temporary.empty()) {
+        if (int error = fs::nameUnnamed(newFile, target, targetExists)) return fail(error, false);
+        // A close that fails may have lost text: the file just named goes again.
+        if (int error = fs::close(newFile)) {
+            fs::removeQuietly(target);
+            return fail(error, false);
+        }
+    } else {
+        if (int error = fs::close(newFile)) return fail(error, false);
+        if (int error = fs::moveIntoPlace(temporary, target, targetExists)) {
+            fs::removeQuietly(temporary);
+            return fail(error, false);
+        }
     }
     wasReplaced = true;
     return true;
@@ -170,17 +193,23 @@ bool OutputFile::close() {
 
 std::string OutputFile::failureText() const { return failure != 0 ? std::strerror(failure) : std::string(); }
 
-bool writeTextFile(Diagnostics& diagnostics, const std::filesystem::path& path, std::string_view content) {
-    const std::string pathText = path.string();
+bool writeTextFile(const std::filesystem::path& path, std::string_view content, std::string& failure) {
     OutputFile file;
     if (file.open(path)) {
         file.write(content);
         if (file.close()) return true;
     }
     if (file.failedToOpen())
-        diagnostics.error("file", "Failed to open file for writing: " + pathText);
+        failure = "Failed to open file for writing: " + path.string();
     else
-        diagnostics.error("file", "Failed to write file: " + pathText + ": " + file.failureText());
+        failure = "Failed to write file: " + path.string() + ": " + file.failureText();
+    return false;
+}
+
+bool writeTextFile(Diagnostics& diagnostics, const std::filesystem::path& path, std::string_view content) {
+    std::string failure;
+    if (writeTextFile(path, content, failure)) return true;
+    diagnostics.error("file", failure);
     return false;
 }
 

@@ -2,10 +2,11 @@
 
 // Files written by the output phase. A file whose new content equals what it holds is left
 // alone, bytes, time and identity, so that the game's build recompiles only what changed. Any
-// other file is written to a temporary file beside it and moved into place: a failed write
-// never leaves a half file under the real name, and whatever stood there (a link included) is
-// replaced, never written through. Every write and the close are checked: a full disk must fail
-// the run, never leave a silently cut file.
+// other file is written beside it, as a file without a name where the system has them (so that
+// a crash leaves nothing behind) or else under a temporary name, and moved into place: a failed
+// write never leaves a half file under the real name, and whatever stood there (a link
+// included) is replaced, never written through. Every write and the close are checked: a full
+// disk must fail the run, never leave a silently cut file.
 
 #include "output_file_system.h"
 
@@ -48,11 +49,12 @@ private:
     bool take(const char* data, size_t count);
     bool matchesOld(const char* data, size_t count);
     bool startReplacement();
+    bool createTemporary();
     bool fail(int error, bool onOpen);
     void discard();
 
     std::filesystem::path target;
-    std::filesystem::path temporary;
+    std::filesystem::path temporary; // empty while the new file has no name yet
     bkw::output_fs::Entry existing;
     bkw::output_fs::FileHandle oldFile = bkw::output_fs::kNoFile;
     bkw::output_fs::FileHandle newFile = bkw::output_fs::kNoFile;
@@ -69,9 +71,12 @@ private:
     bool wasReplaced = false;
 };
 
-// Writes content to the file at path as OutputFile does. An open failure records the "file"
-// Error "Failed to open file for writing: " + path; a failed write, close or move records
-// "Failed to write file: " + path + the reason. Either returns false.
+// Writes content to the file at path as OutputFile does. On failure returns false and sets
+// failure to the "file" Error's text: "Failed to open file for writing: " + path when it could not
+// be opened, else "Failed to write file: " + path + the reason.
+bool writeTextFile(const std::filesystem::path& path, std::string_view content, std::string& failure);
+
+// The same, recording that text as the "file" Error.
 bool writeTextFile(Diagnostics& diagnostics, const std::filesystem::path& path, std::string_view content);
 
 } // namespace quomp

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quomp::testing {
@@ -14,6 +15,19 @@ namespace {
 
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
+
+// Runs the output phase with its report kept off the screen; what it threw, empty for nothing.
+std::string thrownBy(OutputRun& run) {
+    std::string thrown;
+    CaptureStdout();
+    try {
+        run.run();
+    } catch (const std::runtime_error& e) {
+        thrown = e.what();
+    }
+    GetCapturedStdout();
+    return thrown;
+}
 
 // Texts made quickly and written slowly (one file each) pile up unless finished texts count
 // against the bound as well as queued and running ones.
@@ -133,14 +147,7 @@ TEST(OutputFiles, FullDiskFailsTheRun) {
             },
             [&] {
                 OutputRun run(mixedProgram(c.functions), folder, c.singleFile, c.workers);
-                std::string thrown = "nothing";
-                CaptureStdout();
-                try {
-                    run.run();
-                } catch (const std::runtime_error& e) {
-                    thrown = e.what();
-                }
-                GetCapturedStdout();
+                const std::string thrown = thrownBy(run);
                 const bool fileEvent =
                     run.hasEvent("file", "Failed to write file: " + target.string() + ": No space left on device");
                 return thrown + (run.hasEvent("output", thrown) ? " (output event)" : "") +
@@ -152,20 +159,68 @@ TEST(OutputFiles, FullDiskFailsTheRun) {
     }
 }
 
+// Function files are written by the workers side by side, so several can fail at once: the
+// run still reports one failure, and names the same file in its error and in what it throws.
+TEST(OutputFiles, OfManyFilesThatCannotBeWrittenOneIsReported) {
+    std::filesystem::path folder = freshFolder("many_unwritable");
+    {
+        OutputRun first(mixedProgram(400), folder, false, 4);
+        CaptureStdout();
+        first.run();
+        GetCapturedStdout();
+    }
+    // Every recompiled function's file becomes a folder; the stubs' files stay writable.
+    int blocked = 0;
+    for (const auto& [name, text] : readFolder(folder)) {
+        if (name.rfind("fn", 0) != 0) continue;
+        std::filesystem::remove(folder / name);
+        std::filesystem::create_directories(folder / name / "inside");
+        ++blocked;
+    }
+    ASSERT_GT(blocked, 100);
+    OutputRun run(mixedProgram(400), folder, false, 4);
+    const std::string thrown = thrownBy(run);
+    std::vector<std::string> fileErrors;
+    for (const DiagnosticEvent& e : run.diagnostics.events())
+        if (e.category == "file") fileErrors.push_back(e.message);
+    ASSERT_EQ(fileErrors.size(), 1u);
+    const std::string openPrefix = "Failed to open file for writing: ";
+    ASSERT_EQ(fileErrors[0].rfind(openPrefix, 0), 0u) << fileErrors[0];
+    EXPECT_EQ(thrown, "Failed to write function output: " + fileErrors[0].substr(openPrefix.size()));
+    EXPECT_TRUE(run.hasEvent("output", thrown));
+    for (const auto& [name, text] : readFolder(folder)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+}
+
+// The function table is made beside the sources when there are workers; its failure is still
+// reported where it was, after the sources, once, and the report reads as with one worker.
+TEST(OutputFiles, AFunctionTableErrorReadsTheSameWithWorkers) {
+    for (bool singleFile : {true, false}) {
+        std::vector<std::string> reports[2];
+        for (unsigned workers : {1u, 4u}) {
+            Program p = mixedProgram(40);
+            p.runtime.entryPoint = 0x100002; // owned by no function, and not on an instruction
+            p.runtime.entryFunctionName = "boot";
+            std::filesystem::path folder = freshFolder("table_error");
+            OutputRun run(std::move(p), folder, singleFile, workers);
+            EXPECT_EQ(thrownBy(run), "Unaligned function table entry for boot at 0x100002");
+            EXPECT_TRUE(std::filesystem::exists(folder / (singleFile ? "ps2_recompiled_functions.cpp" : "fn0_0x100000.cpp")));
+            EXPECT_FALSE(std::filesystem::exists(folder / "register_functions.cpp"));
+            for (const DiagnosticEvent& e : run.diagnostics.events())
+                reports[workers > 1].push_back(e.category + ": " + e.message);
+        }
+        EXPECT_EQ(reports[1], reports[0]) << (singleFile ? "combined" : "per function");
+        EXPECT_EQ(std::count(reports[0].begin(), reports[0].end(),
+                             "function-table: Unaligned function table entry for boot at 0x100002"),
+                  1);
+    }
+}
+
 TEST(OutputFiles, UnopenablePathIsAFileError) {
     std::filesystem::path folder = freshFolder("unopenable");
     std::filesystem::path notAFolder = folder / "plain_file";
     std::ofstream(notAFolder) << "x";
     OutputRun run(mixedProgram(3), notAFolder, false, 2);
-    CaptureStdout();
-    bool thrown = false;
-    try {
-        run.run();
-    } catch (const std::runtime_error&) {
-        thrown = true;
-    }
-    GetCapturedStdout();
-    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(thrownBy(run).empty());
     EXPECT_TRUE(run.hasEvent("file", "Failed to open file for writing: " + (notAFolder / "ps2_recompiled_functions.h").string()));
     EXPECT_TRUE(run.hasEvent("output", "Failed to generate function header"));
 }
