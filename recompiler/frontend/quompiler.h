@@ -32,6 +32,8 @@ std::string trimSpec(const std::string& text);
 bool parseAddressText(const std::string& text, uint32_t& out);
 SymbolSpec parseSymbolSpec(const std::string& entry);
 
+struct FunctionDecode;
+
 // The recompiler's main object: owns everything of one run. Its phases live in separate files:
 // quompiler.cpp (initialize), recompile.cpp (recompile, decodeFunction),
 // entry_points.cpp (discoverAdditionalEntryPoints), output_writer.cpp (generateOutput).
@@ -69,6 +71,11 @@ public:
     const RuntimeInfo& getRuntimeInfo() const { return runtimeInfo; }
 
 private:
+    struct Treatment;
+    Treatment treatmentOf(const Function& function) const;
+    // Takes what decoding the function gave: its report, its end, its instructions.
+    bool keepDecode(Function& function, FunctionDecode&& decode);
+
     // --- output writer (output_writer.cpp) may add its private steps here ---
 
     ConfigLoader configLoader;

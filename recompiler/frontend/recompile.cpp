@@ -3,6 +3,7 @@
 // are the only problems that fail the pass.
 #include "quompiler.h"
 
+#include "codegen/output_writer.h"
 #include "elf_parser.h"
 #include "number_text.h"
 #include "r5900_decoder.h"
@@ -10,9 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace quomp {
 
@@ -43,6 +48,137 @@ bool patchAllowed(uint32_t word, const RecompilerConfig& config) {
 
 } // namespace
 
+// What decoding one function gave, made apart from the run's state so that functions can be
+// decoded side by side: its instructions (none when nothing could be decoded), its end where
+// decoding stopped early, and what it has to report, in order.
+struct FunctionDecode {
+    std::vector<Instruction> instructions;
+    std::optional<uint32_t> truncatedEnd;
+    std::vector<DiagnosticEvent> events;
+
+    void warning(const Function& function, uint32_t address, std::string message) {
+        events.push_back({DiagnosticSeverity::Warning, "decode", std::move(message), function.name, address, true});
+    }
+};
+
+namespace {
+
+FunctionDecode decodeRange(const ElfParser& elf, const R5900Decoder& decoder, const RecompilerConfig& config,
+                           const Function& function) {
+    FunctionDecode result;
+    std::vector<Instruction>& instructions = result.instructions;
+    // Instructions are large: a list grown step by step would move each of them several times.
+    // The room is capped, as a range may run past its section and be cut short there.
+    if (function.end > function.start)
+        instructions.reserve(std::min<uint64_t>((uint64_t{function.end} - function.start) / 4, kDecodeReserveLimit));
+    uint32_t lastDecoded = 0;
+    // Wide enough that a function ending at the top of the address space cannot wrap around.
+    for (uint64_t wide = function.start; wide < function.end; wide += 4) {
+        const uint32_t address = static_cast<uint32_t>(wide);
+        if (!elf.isValidAddress(address)) {
+            result.warning(function, address, "Invalid address " + toHexString(address) + " (truncating decode)");
+            result.truncatedEnd = lastDecoded + 4;
+            break;
+        }
+        try {
+            uint32_t word = elf.readWord(address);
+            if (auto patch = config.patches.find(address); patch != config.patches.end() && patchAllowed(word, config)) {
+                if (auto value = parseUnsigned32Lenient(patch->second)) {
+                    word = *value;
+                    result.events.push_back(
+                        {DiagnosticSeverity::Info, "patch", "Applied patch at " + toHexString(address), {}, 0, false});
+                } else {
+                    result.events.push_back({DiagnosticSeverity::Warning, "patch",
+                                             "Invalid patch value at " + toHexString(address) + " (" + patch->second +
+                                                 "): no 32-bit number could be read. Using original instruction.",
+                                             function.name, address, true});
+                }
+            }
+            Instruction instruction = decoder.decodeInstruction(address, word, !config.lowMemoryMode);
+            if (auto mmio = config.mmio.find(address); mmio != config.mmio.end()) {
+                instruction.isMmio = true;
+                instruction.mmioAddress = mmio->second;
+            }
+            instructions.push_back(std::move(instruction));
+            lastDecoded = address;
+        } catch (const std::exception& e) {
+            result.warning(function, address,
+                           std::string("Error decoding instruction: ") + e.what() + " (truncating decode)");
+            result.truncatedEnd = lastDecoded + 4;
+            break;
+        }
+    }
+    if (instructions.empty())
+        result.warning(function, function.start, "No decodable instructions found at " + toHexString(function.start));
+    return result;
+}
+
+// Decodes functions[i] for every i in wanted on `workers` threads; a failure of any stops the
+// others and is passed on.
+std::vector<std::optional<FunctionDecode>> decodeAll(const ElfParser& elf, const R5900Decoder& decoder,
+                                                     const RecompilerConfig& config,
+                                                     const std::vector<Function>& functions,
+                                                     const std::vector<size_t>& wanted, unsigned workers) {
+    std::vector<std::optional<FunctionDecode>> results(functions.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto work = [&] {
+        try {
+            for (size_t k = next++; k < wanted.size() && !stop; k = next++)
+                results[wanted[k]] = decodeRange(elf, decoder, config, functions[wanted[k]]);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    return results;
+}
+
+} // namespace
+
+// Where the recompile pass sends a function: what it is configured as decides, the initializers
+// being kept whatever the configuration says.
+struct Quompiler::Treatment {
+    bool initializer = false;
+    bool stubCandidate = false;  // named or placed as a stub, or the name of a runtime stub
+    bool configuredStub = false; // a stub candidate whose handler the runtime has
+    bool skipListed = false;
+
+    bool decoded() const { return !configuredStub && !(skipListed && !initializer); }
+};
+
+Quompiler::Treatment Quompiler::treatmentOf(const Function& f) const {
+    Treatment t;
+    t.initializer = hasInitializerName(f.name) || initializerAddresses.count(f.start);
+    t.stubCandidate = stubFunctionAddresses.count(f.start) || stubFunctionNames.count(f.name) ||
+                      !findRuntimeStub(f.name).empty();
+    t.configuredStub = t.stubCandidate && isConfiguredStub(f);
+    t.skipListed = skipFunctionAddresses.count(f.start) || skipFunctionNames.count(f.name);
+    return t;
+}
+
+bool Quompiler::keepDecode(Function& function, FunctionDecode&& decode) {
+    for (DiagnosticEvent& e : decode.events)
+        diagnostics.addEvent(e.severity, std::move(e.category), std::move(e.message), std::move(e.functionName),
+                             e.address, e.hasAddress);
+    if (decode.instructions.empty()) return false;
+    if (decode.truncatedEnd) function.end = *decode.truncatedEnd;
+    decodedFunctions[function.start] = std::move(decode.instructions);
+    return true;
+}
+
+bool Quompiler::decodeFunction(Function& function) {
+    return keepDecode(function, decodeRange(*elfParser, *decoder, config, function));
+}
+
 bool Quompiler::recompile() {
     try {
         if (!elfParser || !decoder) throw std::runtime_error("recompile needs a successful initialize first");
@@ -71,15 +207,27 @@ bool Quompiler::recompile() {
                               "Initializer table target has no discovered guest function or manual handler");
         }
 
+        // Every function that is to be decoded is decoded first, side by side; the loop below
+        // takes each result, with what it reports, in its own order, so the report reads as
+        // that of one decode after another.
+        std::vector<Treatment> treatments;
+        treatments.reserve(functions.size());
+        std::vector<size_t> wanted;
+        for (size_t i = 0; i < functions.size(); ++i) {
+            treatments.push_back(treatmentOf(functions[i]));
+            if (treatments.back().decoded()) wanted.push_back(i);
+        }
+        std::vector<std::optional<FunctionDecode>> decodes = decodeAll(
+            *elfParser, *decoder, config, functions, wanted,
+            unsigned(std::min<size_t>(outputWorkerCount(config), std::max<size_t>(wanted.size(), 1))));
+
         for (size_t i = 0; i < functions.size(); ++i) {
             Function& f = functions[i];
+            const Treatment& t = treatments[i];
+            const bool initializer = t.initializer;
             diagnostics.countProcessed();
-            const bool initializer = hasInitializerName(f.name) || initializerAddresses.count(f.start);
-
-            const bool stubCandidate = stubFunctionAddresses.count(f.start) || stubFunctionNames.count(f.name) ||
-                                       !findRuntimeStub(f.name).empty();
-            if (stubCandidate) {
-                if (isConfiguredStub(f)) {
+            if (t.stubCandidate) {
+                if (t.configuredStub) {
                     f.isStub = true;
                     f.isSkipped = false;
                     diagnostics.countStub();
@@ -90,7 +238,7 @@ bool Quompiler::recompile() {
                                     "Configured stub has no runtime handler; recompiling the original guest function");
             }
 
-            if (skipFunctionAddresses.count(f.start) || skipFunctionNames.count(f.name)) {
+            if (t.skipListed) {
                 if (!initializer) {
                     f.isSkipped = true;
                     f.isStub = false;
@@ -102,7 +250,7 @@ bool Quompiler::recompile() {
                                     "Initializer skip ignored; recompiling the original guest function");
             }
 
-            if (decodeFunction(f)) {
+            if (keepDecode(f, std::move(*decodes[i]))) {
                 f.isStub = false;
                 f.isSkipped = false;
                 f.isRecompiled = true;
@@ -134,60 +282,6 @@ bool Quompiler::recompile() {
         diagnostics.error("recompile", e.what());
         return false;
     }
-}
-
-bool Quompiler::decodeFunction(Function& function) {
-    std::vector<Instruction> instructions;
-    // Instructions are large: a list grown step by step would move each of them several times.
-    // The room is capped, as a range may run past its section and be cut short there.
-    if (function.end > function.start)
-        instructions.reserve(std::min<uint64_t>((uint64_t{function.end} - function.start) / 4, kDecodeReserveLimit));
-    bool truncated = false;
-    uint32_t lastDecoded = 0;
-    // Wide enough that a function ending at the top of the address space cannot wrap around.
-    for (uint64_t wide = function.start; wide < function.end; wide += 4) {
-        const uint32_t address = static_cast<uint32_t>(wide);
-        if (!elfParser->isValidAddress(address)) {
-            diagnostics.warning("decode", function.name, address,
-                                "Invalid address " + toHexString(address) + " (truncating decode)");
-            truncated = true;
-            break;
-        }
-        try {
-            uint32_t word = elfParser->readWord(address);
-            if (auto patch = config.patches.find(address); patch != config.patches.end() && patchAllowed(word, config)) {
-                if (auto value = parseUnsigned32Lenient(patch->second)) {
-                    word = *value;
-                    diagnostics.info("patch", "Applied patch at " + toHexString(address));
-                } else {
-                    diagnostics.warning("patch", function.name, address,
-                                        "Invalid patch value at " + toHexString(address) + " (" + patch->second +
-                                            "): no 32-bit number could be read. Using original instruction.");
-                }
-            }
-            Instruction instruction = decoder->decodeInstruction(address, word, !config.lowMemoryMode);
-            if (auto mmio = config.mmio.find(address); mmio != config.mmio.end()) {
-                instruction.isMmio = true;
-                instruction.mmioAddress = mmio->second;
-            }
-            instructions.push_back(std::move(instruction));
-            lastDecoded = address;
-        } catch (const std::exception& e) {
-            diagnostics.warning("decode", function.name, address,
-                                std::string("Error decoding instruction: ") + e.what() + " (truncating decode)");
-            truncated = true;
-            break;
-        }
-    }
-
-    if (instructions.empty()) {
-        diagnostics.warning("decode", function.name, function.start,
-                            "No decodable instructions found at " + toHexString(function.start));
-        return false;
-    }
-    if (truncated) function.end = lastDecoded + 4;
-    decodedFunctions[function.start] = std::move(instructions);
-    return true;
 }
 
 } // namespace quomp

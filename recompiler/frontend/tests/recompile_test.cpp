@@ -235,3 +235,21 @@ TEST(Recompile, DecodingStopsWhereTheBytesEnd) {
                       }));
     EXPECT_EQ(q.getDiagnostics().counters().decodeFailures, 0u); // decodeFunction counts nothing
 }
+
+// Functions are decoded side by side; what each reports still comes in the order of the
+// function list, as with one worker.
+TEST(Recompile, TheReportReadsTheSameWhateverTheWorkerCount) {
+    const std::string general = "patch_syscalls = true\n"
+                                "stubs = [\"memset@0x10004c\", \"also_unknown@0x100024\", \"not_a_handler@0x10002c\"]\n"
+                                "skip = [\"skip_me\", \"_GLOBAL__sub_I_setup\"]\n";
+    std::vector<std::string> reports[2];
+    for (int workers : {1, 8}) {
+        auto run = start("workers", general + "output_worker_threads = " + std::to_string(workers), kPatches);
+        ASSERT_TRUE(run->initialized);
+        for (const auto& e : run->quompiler->getDiagnostics().events())
+            reports[workers > 1].push_back(std::string(severityName(e.severity)) + " " + e.category + " " +
+                                           e.functionName + "@" + toHexString(e.address) + ": " + e.message);
+    }
+    EXPECT_GT(reports[0].size(), 8u);
+    EXPECT_EQ(reports[1], reports[0]);
+}
