@@ -88,7 +88,10 @@ void Diagnostics::addGeneratedFunctions(uint64_t n) { bump(&Counters::generatedF
 void Diagnostics::reportUnresolvedIndirectJump(const std::string& functionName,
                                                const std::vector<uint32_t>& addresses, uint64_t n) {
     std::string message = "unresolved JR/JALR at";
-    for (uint32_t address : addresses) message += " " + toHexString(address);
+    for (uint32_t address : addresses) {
+        message += ' ';
+        message += toHexString(address);
+    }
     message += "; promoted " + std::to_string(n) + " fallback entr" + (n == 1 ? "y" : "ies");
     DiagnosticEvent event{DiagnosticSeverity::Warning, "control-flow", std::move(message), functionName,
                           addresses.empty() ? 0u : addresses.front(), !addresses.empty()};
@@ -96,6 +99,14 @@ void Diagnostics::reportUnresolvedIndirectJump(const std::string& functionName,
     counts.indirectFallbackPromotions += 1;
     counts.fallbackEntries += n;
     eventList.push_back(std::move(event));
+}
+
+void Diagnostics::append(const Diagnostics& other) {
+    const Counters theirs = other.counters();
+    std::vector<DiagnosticEvent> events = other.events();
+    std::lock_guard<std::mutex> lock(mutex);
+    counts += theirs;
+    eventList.insert(eventList.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
 }
 
 void Diagnostics::reportUnhandledInstruction(const std::string& functionName, uint32_t address, uint32_t raw,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -56,6 +57,10 @@ public:
 
     void printReport(std::ostream& stream);
 
+    // Takes what another Diagnostics gathered: its events after this one's, its counts added.
+    // Work done apart and side by side is so reported in the order its caller chooses.
+    void append(const Diagnostics& other);
+
     // Snapshots for tests and callers that decide on what was reported.
     struct Counters {
         uint64_t functionsDiscovered = 0, symbols = 0, sections = 0, relocations = 0;
@@ -63,6 +68,18 @@ public:
         uint64_t additionalEntryPoints = 0, generatedFunctions = 0, unhandledInstructions = 0;
         uint64_t indirectFallbackPromotions = 0, fallbackEntries = 0;
         uint64_t criticalGuestFallbacks = 0, criticalGuestFallbackFailures = 0;
+
+        Counters& operator+=(const Counters& o) {
+            for (uint64_t Counters::*c :
+                 {&Counters::functionsDiscovered, &Counters::symbols, &Counters::sections, &Counters::relocations,
+                  &Counters::functionsProcessed, &Counters::recompiled, &Counters::stubs, &Counters::skipped,
+                  &Counters::decodeFailures, &Counters::additionalEntryPoints, &Counters::generatedFunctions,
+                  &Counters::unhandledInstructions, &Counters::indirectFallbackPromotions,
+                  &Counters::fallbackEntries, &Counters::criticalGuestFallbacks,
+                  &Counters::criticalGuestFallbackFailures})
+                this->*c += o.*c;
+            return *this;
+        }
     };
     Counters counters() const;
     std::vector<DiagnosticEvent> events() const;

@@ -4,13 +4,16 @@
 #include "entry_points.h"
 
 #include "codegen/code_generator.h"
+#include "codegen/output_writer.h"
 #include "codegen/owner_index.h"
 #include "quompiler.h"
 #include "runtime_names.h"
+#include "side_by_side.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace quomp {
 
@@ -51,13 +54,36 @@ void Quompiler::discoverAdditionalEntryPoints() {
     // Standalone entry functions are analysed and own targets like every other function:
     // control that leaves one of them through a checkpoint or an unwound call, or that jumps
     // into one from elsewhere, arrives through the function table.
-    // The function list no longer changes here, so one owner index serves every analysis.
+    // The function list no longer changes here, so one owner index serves every analysis. The
+    // functions are analysed side by side, each reporting apart; the reports are then taken in
+    // list order, as if the functions had been analysed one after another.
     const OwnerIndex owners(functions);
+    struct Analysed {
+        const Function* function = nullptr;
+        const std::vector<Instruction>* instructions = nullptr;
+        FunctionAnalysis analysis;
+        Diagnostics report;
+    };
+    std::vector<std::unique_ptr<Analysed>> analysed;
     for (const Function& f : functions) {
         if (!isEligibleOwner(f)) continue;
         auto decoded = decodedFunctions.find(f.start);
         if (decoded == decodedFunctions.end()) continue;
-        const FunctionAnalysis analysis = codeGenerator->analyzeFunction(f, decoded->second, owners);
+        analysed.push_back(std::make_unique<Analysed>());
+        analysed.back()->function = &f;
+        analysed.back()->instructions = &decoded->second;
+    }
+    forEachSideBySide(analysed.size(), outputWorkerCount(config), [&] {
+        return [&, generator = *codeGenerator](size_t i) mutable {
+            Analysed& item = *analysed[i];
+            generator.setDiagnostics(&item.report);
+            item.analysis = generator.analyzeFunction(*item.function, *item.instructions, owners);
+        };
+    });
+    for (const std::unique_ptr<Analysed>& item : analysed) {
+        diagnostics.append(item->report);
+        const Function& f = *item->function;
+        const FunctionAnalysis& analysis = item->analysis;
         std::vector<uint32_t>& own = resumeEntryPoints[f.start];
         own.insert(own.end(), analysis.entryPoints.begin(), analysis.entryPoints.end());
         own.insert(own.end(), analysis.fallbackEntryPoints.begin(), analysis.fallbackEntryPoints.end());

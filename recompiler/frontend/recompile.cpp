@@ -8,16 +8,15 @@
 #include "number_text.h"
 #include "r5900_decoder.h"
 #include "runtime_names.h"
+#include "side_by_side.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 namespace quomp {
 
@@ -50,15 +49,11 @@ bool patchAllowed(uint32_t word, const RecompilerConfig& config) {
 
 // What decoding one function gave, made apart from the run's state so that functions can be
 // decoded side by side: its instructions (none when nothing could be decoded), its end where
-// decoding stopped early, and what it has to report, in order.
+// decoding stopped early, and what it has to report.
 struct FunctionDecode {
     std::vector<Instruction> instructions;
     std::optional<uint32_t> truncatedEnd;
-    std::vector<DiagnosticEvent> events;
-
-    void warning(const Function& function, uint32_t address, std::string message) {
-        events.push_back({DiagnosticSeverity::Warning, "decode", std::move(message), function.name, address, true});
-    }
+    std::unique_ptr<Diagnostics> report = std::make_unique<Diagnostics>();
 };
 
 namespace {
@@ -66,6 +61,7 @@ namespace {
 FunctionDecode decodeRange(const ElfParser& elf, const R5900Decoder& decoder, const RecompilerConfig& config,
                            const Function& function) {
     FunctionDecode result;
+    Diagnostics& report = *result.report;
     std::vector<Instruction>& instructions = result.instructions;
     // Instructions are large: a list grown step by step would move each of them several times.
     // The room is capped, as a range may run past its section and be cut short there.
@@ -76,7 +72,8 @@ FunctionDecode decodeRange(const ElfParser& elf, const R5900Decoder& decoder, co
     for (uint64_t wide = function.start; wide < function.end; wide += 4) {
         const uint32_t address = static_cast<uint32_t>(wide);
         if (!elf.isValidAddress(address)) {
-            result.warning(function, address, "Invalid address " + toHexString(address) + " (truncating decode)");
+            report.warning("decode", function.name, address,
+                           "Invalid address " + toHexString(address) + " (truncating decode)");
             result.truncatedEnd = lastDecoded + 4;
             break;
         }
@@ -85,13 +82,11 @@ FunctionDecode decodeRange(const ElfParser& elf, const R5900Decoder& decoder, co
             if (auto patch = config.patches.find(address); patch != config.patches.end() && patchAllowed(word, config)) {
                 if (auto value = parseUnsigned32Lenient(patch->second)) {
                     word = *value;
-                    result.events.push_back(
-                        {DiagnosticSeverity::Info, "patch", "Applied patch at " + toHexString(address), {}, 0, false});
+                    report.info("patch", "Applied patch at " + toHexString(address));
                 } else {
-                    result.events.push_back({DiagnosticSeverity::Warning, "patch",
-                                             "Invalid patch value at " + toHexString(address) + " (" + patch->second +
-                                                 "): no 32-bit number could be read. Using original instruction.",
-                                             function.name, address, true});
+                    report.warning("patch", function.name, address,
+                                   "Invalid patch value at " + toHexString(address) + " (" + patch->second +
+                                       "): no 32-bit number could be read. Using original instruction.");
                 }
             }
             Instruction instruction = decoder.decodeInstruction(address, word, !config.lowMemoryMode);
@@ -102,44 +97,16 @@ FunctionDecode decodeRange(const ElfParser& elf, const R5900Decoder& decoder, co
             instructions.push_back(std::move(instruction));
             lastDecoded = address;
         } catch (const std::exception& e) {
-            result.warning(function, address,
+            report.warning("decode", function.name, address,
                            std::string("Error decoding instruction: ") + e.what() + " (truncating decode)");
             result.truncatedEnd = lastDecoded + 4;
             break;
         }
     }
     if (instructions.empty())
-        result.warning(function, function.start, "No decodable instructions found at " + toHexString(function.start));
+        report.warning("decode", function.name, function.start,
+                       "No decodable instructions found at " + toHexString(function.start));
     return result;
-}
-
-// Decodes functions[i] for every i in wanted on `workers` threads; a failure of any stops the
-// others and is passed on.
-std::vector<std::optional<FunctionDecode>> decodeAll(const ElfParser& elf, const R5900Decoder& decoder,
-                                                     const RecompilerConfig& config,
-                                                     const std::vector<Function>& functions,
-                                                     const std::vector<size_t>& wanted, unsigned workers) {
-    std::vector<std::optional<FunctionDecode>> results(functions.size());
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto work = [&] {
-        try {
-            for (size_t k = next++; k < wanted.size() && !stop; k = next++)
-                results[wanted[k]] = decodeRange(elf, decoder, config, functions[wanted[k]]);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            stop = true;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
-    if (failure) std::rethrow_exception(failure);
-    return results;
 }
 
 } // namespace
@@ -166,9 +133,7 @@ Quompiler::Treatment Quompiler::treatmentOf(const Function& f) const {
 }
 
 bool Quompiler::keepDecode(Function& function, FunctionDecode&& decode) {
-    for (DiagnosticEvent& e : decode.events)
-        diagnostics.addEvent(e.severity, std::move(e.category), std::move(e.message), std::move(e.functionName),
-                             e.address, e.hasAddress);
+    diagnostics.append(*decode.report);
     if (decode.instructions.empty()) return false;
     if (decode.truncatedEnd) function.end = *decode.truncatedEnd;
     decodedFunctions[function.start] = std::move(decode.instructions);
@@ -217,9 +182,10 @@ bool Quompiler::recompile() {
             treatments.push_back(treatmentOf(functions[i]));
             if (treatments.back().decoded()) wanted.push_back(i);
         }
-        std::vector<std::optional<FunctionDecode>> decodes = decodeAll(
-            *elfParser, *decoder, config, functions, wanted,
-            unsigned(std::min<size_t>(outputWorkerCount(config), std::max<size_t>(wanted.size(), 1))));
+        std::vector<std::optional<FunctionDecode>> decodes(functions.size());
+        forEachSideBySide(wanted.size(), outputWorkerCount(config), [&] {
+            return [&](size_t k) { decodes[wanted[k]] = decodeRange(*elfParser, *decoder, config, functions[wanted[k]]); };
+        });
 
         for (size_t i = 0; i < functions.size(); ++i) {
             Function& f = functions[i];

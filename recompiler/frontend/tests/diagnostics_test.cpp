@@ -101,6 +101,41 @@ TEST(Diagnostics, ReportListsEveryCounterAndEvent) {
     EXPECT_EQ(events[4].address, 0u);
 }
 
+// Work reported apart and then taken in: every count adds up, and the events follow in order.
+TEST(Diagnostics, AppendedReportsReadAsOne) {
+    auto firstHalf = [](Diagnostics& d) {
+        d.setInputCounts(7, 8, 9, 10);
+        d.countProcessed();
+        d.countRecompiled();
+        d.info("config", "Parsing toml file: a.toml");
+        d.reportUnresolvedIndirectJump("sub_100", {0x100}, 2);
+    };
+    auto secondHalf = [](Diagnostics& d) {
+        d.countProcessed();
+        d.countStub();
+        d.countSkipped();
+        d.countDecodeFailure();
+        d.addAdditionalEntryPoints(4);
+        d.addGeneratedFunctions(11);
+        d.countCriticalGuestFallback();
+        d.countCriticalGuestFallbackFailure();
+        d.reportUnresolvedIndirectJump("sub_200", {0x200, 0x210}, 3);
+        d.reportUnhandledInstruction("main", 0x80, 12, "pextlw $a0, $a1, $a2");
+        d.warning("decode", "main", 0x84, "one more");
+    };
+    Diagnostics whole;
+    firstHalf(whole);
+    secondHalf(whole);
+    Diagnostics first, second;
+    firstHalf(first);
+    secondHalf(second);
+    first.append(second);
+    EXPECT_EQ(reportOf(first), reportOf(whole));
+    Diagnostics empty;
+    empty.append(whole);
+    EXPECT_EQ(reportOf(empty), reportOf(whole));
+}
+
 TEST(Diagnostics, HexTextHasNoLeadingZeros) {
     EXPECT_EQ(toHexString(0), "0x0");
     EXPECT_EQ(toHexString(0xAB), "0xab");
