@@ -4,6 +4,12 @@ add_test(NAME frontend_diagnostics_threads
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(frontend_diagnostics_threads PROPERTIES LABELS threads)
 
+# So do the recompile pass's decoding and entry-point analysis, which spread over workers.
+add_test(NAME frontend_recompile_threads
+         COMMAND frontend_recompile_test --gtest_filter=Recompile.TheReportReadsTheSameWhateverTheWorkerCount
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(frontend_recompile_threads PROPERTIES LABELS threads)
+
 # The command-line tests run the program itself.
 add_dependencies(frontend_quomp_cli_test quomp bkw_sample_guest frontend_initialize_layout)
 

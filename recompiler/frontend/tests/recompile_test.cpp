@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 using namespace quomp;
 using namespace elftest;
 
@@ -244,7 +246,10 @@ TEST(Recompile, TheReportReadsTheSameWhateverTheWorkerCount) {
                                 "skip = [\"skip_me\", \"_GLOBAL__sub_I_setup\"]\n";
     std::vector<std::string> reports[2];
     for (int workers : {1, 8}) {
-        auto run = start("workers", general + "output_worker_threads = " + std::to_string(workers), kPatches);
+        // One folder for both runs, so that the reports name the same file; one per process, as
+        // the sanitizer's run of this case may go at the same time.
+        auto run = start("workers_" + std::to_string(::getpid()),
+                         general + "output_worker_threads = " + std::to_string(workers), kPatches);
         ASSERT_TRUE(run->initialized);
         for (const auto& e : run->quompiler->getDiagnostics().events())
             reports[workers > 1].push_back(std::string(severityName(e.severity)) + " " + e.category + " " +
