@@ -1,6 +1,6 @@
 #include "build_output.h"
 
-#include "whole_file.h"
+#include "readable_file.h"
 
 #include <algorithm>
 #include <cstdlib>

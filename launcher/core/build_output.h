@@ -17,7 +17,7 @@ inline constexpr size_t kBuildLineLimit = 4096;
 
 // Reads what the script added to the output file since the last read and updates `step` and
 // `progress`. A last line without its line end yet counts as it stands, and again once complete.
-// Only a regular file is read (whole_file.h).
+// Only a regular file is read (readable_file.h).
 // When `lastLine` is given it receives the last line that is neither a step nor a progress line
 // (trimmed, not empty); it stays unchanged when there is none. A file that cannot be read
 // changes nothing.

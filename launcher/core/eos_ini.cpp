@@ -1,7 +1,7 @@
 #include "eos_ini.h"
 
 #include "environment.h"
-#include "whole_file.h"
+#include "readable_file.h"
 
 #include <sstream>
 

@@ -13,7 +13,7 @@ namespace bkw {
 std::string stripEosValue(std::string_view text);
 
 // The value of the first line whose key is `key`; empty when the key is missing or the file is
-// missing or unreadable (whole_file.h).
+// missing or unreadable (readable_file.h).
 std::string readEosIniKey(const std::filesystem::path& iniPath, std::string_view key);
 
 // The environment variable `variable` when it is set and not empty, else the file's key.

@@ -2,7 +2,7 @@
 
 #include "launcher_utilities.h"
 #include "path_text.h"
-#include "whole_file.h"
+#include "readable_file.h"
 
 #include <cctype>
 #include <regex>

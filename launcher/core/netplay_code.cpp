@@ -1,6 +1,6 @@
 #include "netplay_code.h"
 
-#include "whole_file.h"
+#include "readable_file.h"
 
 namespace bkw {
 

@@ -9,7 +9,7 @@
 #include "path_text.h"
 #include "plain_text.h"
 #include "private_folder.h"
-#include "whole_file.h"
+#include "readable_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -313,7 +313,6 @@ void downloadUpdate() {
         failDownload(updateRecord(), "The download failed.");
     }
 }
-
 
 void pollUpdateInstall(std::string& status, bool& statusIsError) {
     UpdateRecord& record = updateRecord();

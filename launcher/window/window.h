@@ -75,13 +75,14 @@ void waitSeconds(double seconds);
 void presentFrame();
 
 // The presses and releases of keys and the characters typed since the last poll, in the order
-// they came. A typed character has `character` set (a Unicode code point); its key is 0.
+// they came, held until the next poll. A typed character has `character` set (a Unicode code
+// point); its key is 0.
 struct KeyEvent {
     int key;
     bool down;
     unsigned int character = 0;
 };
-std::vector<KeyEvent> keyEvents();
+const std::vector<KeyEvent>& keyEvents();
 // Takes a typed character into the key events; the GUI backend installs it in place of its own
 // direct path, so that characters keep their order with the keys.
 void recordTypedCharacter(unsigned int codepoint);

@@ -47,12 +47,6 @@ void onKey(GLFWwindow*, int key, int, int action, int)
         state().keysNext.push_back({key, action == GLFW_PRESS});
 }
 
-} // namespace
-
-void recordTypedCharacter(unsigned int codepoint) { state().keysNext.push_back({0, false, codepoint}); }
-
-namespace {
-
 void onCursorPosition(GLFWwindow*, double x, double y)
 {
     gui::addMousePositionEvent(static_cast<float>(x), static_cast<float>(y));
@@ -251,7 +245,9 @@ void presentFrame()
         std::this_thread::sleep_until(s.nextFrame);
 }
 
-std::vector<KeyEvent> keyEvents() { return state().keys; }
+const std::vector<KeyEvent>& keyEvents() { return state().keys; }
+
+void recordTypedCharacter(unsigned int codepoint) { state().keysNext.push_back({0, false, codepoint}); }
 
 GLFWwindow* nativeWindow() { return state().window; }
 

@@ -28,7 +28,7 @@ struct FunctionTableEntry {
 // the collection order below decides who wins: entry function, recompiled functions, resumable
 // addresses, then stubs and skipped functions. Each entry is kept as one number, its address
 // above its place in that order, so that sorting them orders by address and, within one address,
-// puts the winner first; no set of taken addresses is needed.
+// puts the winner first.
 struct FunctionTable {
     std::vector<std::string> names;
     std::vector<uint32_t> nameOf; // by place in collection order

@@ -186,18 +186,17 @@ std::string evenHiLoWords(const char* vector) {
 // accumulating forms join each with its own HI:LO word pair. Each result is split into
 // sign-extended LO and HI words of its doubleword and fills the same doubleword of rd.
 std::string wordMultiply(const Instruction& i, bool isSigned, Accumulate mode) {
-    const char* op = mode == Accumulate::Add ? " + " : " - ";
     const bool accumulates = mode != Accumulate::None;
+    const char* op = !accumulates ? "" : mode == Accumulate::Add ? " + " : " - ";
     return fmt::format(
         FMT_COMPILE("{{ __m128i prod = {}(GPR_VEC(ctx, {}), GPR_VEC(ctx, {})); \n"
-        "   uint64_t r0 = {}(uint64_t)_mm_cvtsi128_si64(prod); \n"
-        "   uint64_t r1 = {}(uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
+        "   uint64_t r0 = {}{}(uint64_t)_mm_cvtsi128_si64(prod); \n"
+        "   uint64_t r1 = {}{}(uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(prod, 8)); \n"
         "   ctx->lo = Ps2SignExt32ToU64((uint32_t)r0); ctx->hi = Ps2SignExt32ToU64((uint32_t)(r0 >> 32)); \n"
         "   ctx->lo1 = Ps2SignExt32ToU64((uint32_t)r1); ctx->hi1 = Ps2SignExt32ToU64((uint32_t)(r1 >> 32)); \n"
         "   SET_GPR_VEC(ctx, {}, _mm_set_epi64x((long long)r1, (long long)r0)); }}"),
-        isSigned ? "_mm_mul_epi32" : "_mm_mul_epu32", i.rs, i.rt,
-        accumulates ? fmt::format(FMT_COMPILE("Ps2HiLoToU64(ctx->hi, ctx->lo){}"), op) : std::string(),
-        accumulates ? fmt::format(FMT_COMPILE("Ps2HiLoToU64(ctx->hi1, ctx->lo1){}"), op) : std::string(), i.rd);
+        isSigned ? "_mm_mul_epi32" : "_mm_mul_epu32", i.rs, i.rt, accumulates ? "Ps2HiLoToU64(ctx->hi, ctx->lo)" : "", op,
+        accumulates ? "Ps2HiLoToU64(ctx->hi1, ctx->lo1)" : "", op, i.rd);
 }
 
 // PMULTH, PMADDH, PMSUBH: eight 32-bit halfword products. Products 0 to 3 are LO words 0, 1 and

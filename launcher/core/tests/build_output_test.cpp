@@ -28,6 +28,16 @@ Reading readWhole(const std::filesystem::path& file) {
     return {build.step, build.progress, lastLine};
 }
 
+// Reads `output` from a fresh file in one go and checks what it gives.
+void expectReading(const std::string& output, const Reading& expected) {
+    ScratchFolder scratch;
+    writeFile(scratch / "build_output.txt", output);
+    const Reading got = readWhole(scratch / "build_output.txt");
+    EXPECT_EQ(got.step, expected.step);
+    EXPECT_FLOAT_EQ(got.progress, expected.progress);
+    EXPECT_EQ(got.lastLine, expected.lastLine);
+}
+
 TEST(BuildOutput, StepProgressAndLastPlainLine) {
     struct Case {
         const char* output;
@@ -50,12 +60,7 @@ TEST(BuildOutput, StepProgressAndLastPlainLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        ScratchFolder scratch;
-        writeFile(scratch / "build_output.txt", c.output);
-        const Reading got = readWhole(scratch / "build_output.txt");
-        EXPECT_EQ(got.step, c.expected.step);
-        EXPECT_FLOAT_EQ(got.progress, c.expected.progress);
-        EXPECT_EQ(got.lastLine, c.expected.lastLine);
+        expectReading(c.output, c.expected);
     }
 }
 
@@ -134,12 +139,7 @@ TEST(BuildOutput, ALineLongerThanTheLimitIsCutNotGathered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output.substr(0, 20));
-        ScratchFolder scratch;
-        writeFile(scratch / "build_output.txt", c.output);
-        const Reading got = readWhole(scratch / "build_output.txt");
-        EXPECT_EQ(got.step, c.expected.step);
-        EXPECT_FLOAT_EQ(got.progress, c.expected.progress);
-        EXPECT_EQ(got.lastLine, c.expected.lastLine);
+        expectReading(c.output, c.expected);
     }
 
     // Read on as it grows: the unfinished line held never passes the limit, however much comes.

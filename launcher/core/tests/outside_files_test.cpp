@@ -10,9 +10,9 @@
 #include "launcher_utilities.h"
 #include "mods.h"
 #include "netplay_code.h"
+#include "readable_file.h"
 #include "settings_store.h"
 #include "update_check.h"
-#include "whole_file.h"
 
 #include "core_test_support.h"
 

@@ -9,14 +9,13 @@ endforeach()
 # The end-to-end tests run quomp on a guest of their own and compile what it writes against the
 # test runtime's headers; they rerun it on a changed copy, and on the jump-table guest.
 if(TARGET codegen_output_end_to_end_test)
+  set(output_guest_flags ${BKW_R5900_GUEST_FLAGS} -O2 -fno-tree-loop-distribute-patterns -Wl,-e,_start)
   set(OUTPUT_GUEST_ELF ${CMAKE_CURRENT_BINARY_DIR}/output_guest.elf)
-  bkw_guest_elf(codegen_output_guest OUTPUT ${OUTPUT_GUEST_ELF} SOURCES output/guest.c
-                FLAGS ${BKW_R5900_GUEST_FLAGS} -O2 -fno-tree-loop-distribute-patterns -Wl,-e,_start)
+  bkw_guest_elf(codegen_output_guest OUTPUT ${OUTPUT_GUEST_ELF} SOURCES output/guest.c FLAGS ${output_guest_flags})
   # The same guest with one function's code changed (a shift count), its size and place kept.
   set(OUTPUT_GUEST_CHANGED_ELF ${CMAKE_CURRENT_BINARY_DIR}/output_guest_changed.elf)
   bkw_guest_elf(codegen_output_guest_changed OUTPUT ${OUTPUT_GUEST_CHANGED_ELF} SOURCES output/guest.c
-                FLAGS ${BKW_R5900_GUEST_FLAGS} -O2 -fno-tree-loop-distribute-patterns -Wl,-e,_start
-                      -DWIDEN_SHIFT=35)
+                FLAGS ${output_guest_flags} -DWIDEN_SHIFT=35)
   target_compile_definitions(codegen_output_end_to_end_test PRIVATE
     BKW_QUOMP="$<TARGET_FILE:quomp>"
     BKW_OUTPUT_GUEST="${OUTPUT_GUEST_ELF}"

@@ -210,18 +210,6 @@ struct FileMark {
 
 const fs::file_time_type kLongAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20);
 
-// Dates every file of the folder back, then notes it.
-std::map<std::string, FileMark> markFolder(const fs::path& folder) {
-    std::map<std::string, FileMark> marks;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        fs::last_write_time(entry.path(), kLongAgo);
-        struct stat status {};
-        ::stat(entry.path().c_str(), &status);
-        marks[entry.path().filename().string()] = {kLongAgo, uint64_t(status.st_ino), readFile(entry.path())};
-    }
-    return marks;
-}
-
 std::map<std::string, FileMark> folderNow(const fs::path& folder) {
     std::map<std::string, FileMark> marks;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -230,6 +218,14 @@ std::map<std::string, FileMark> folderNow(const fs::path& folder) {
         marks[entry.path().filename().string()] = {fs::last_write_time(entry.path()), uint64_t(status.st_ino),
                                                    readFile(entry.path())};
     }
+    return marks;
+}
+
+// Dates every file of the folder back, then notes it, with the time as it was set.
+std::map<std::string, FileMark> markFolder(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), kLongAgo);
+    std::map<std::string, FileMark> marks = folderNow(folder);
+    for (auto& [name, mark] : marks) mark.time = kLongAgo;
     return marks;
 }
 

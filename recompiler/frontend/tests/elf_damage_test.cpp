@@ -17,7 +17,6 @@ using namespace elftest;
 
 namespace {
 
-// Parses the first `length` bytes and touches everything the reader hands out.
 // The end of the section header table of a little- or big-endian ELF32 file.
 size_t sectionTableEnd(const std::vector<uint8_t>& b) {
     const bool big = b[5] == 2;
@@ -78,6 +77,27 @@ struct TruncationFile {
     ~TruncationFile() { std::filesystem::remove_all(dir); }
     std::string path() const { return (dir / "cut.elf").string(); }
 };
+
+struct QuompRun {
+    int status = -1; // as pclose gives it; -1 when quomp could not be started
+    std::string out; // standard output and standard error together
+};
+
+// Runs quomp on a configuration that reads `elf` and writes into `output`, written to `config`.
+QuompRun runQuomp(const std::string& config, const std::string& elf, const std::string& output) {
+    writeText(config, "[general]\ninput = \"" + elf + "\"\noutput = \"" + output + "\"\n");
+    const std::string command = std::string(BKW_BINARY_DIR) + "/recompiler/quomp " + config + " 2>&1";
+    QuompRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return run;
+    }
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    run.status = pclose(pipe);
+    return run;
+}
 
 } // namespace
 
@@ -234,14 +254,7 @@ TEST(ElfDamage, QuompEndsWithExitCodeOneOnDamagedInput) {
         SCOPED_TRACE(c.name);
         const std::string elf = (dir / (c.name + ".elf")).string(), config = (dir / (c.name + ".toml")).string();
         writeBytes(elf, c.bytes);
-        writeText(config, "[general]\ninput = \"" + elf + "\"\noutput = \"" + (dir / "out").string() + "\"\n");
-        const std::string command = std::string(BKW_BINARY_DIR) + "/recompiler/quomp " + config + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        const int status = pclose(pipe);
+        const auto [status, out] = runQuomp(config, elf, (dir / "out").string());
         ASSERT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(WEXITSTATUS(status), 1) << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
@@ -273,14 +286,7 @@ TEST(ElfDamage, QuompRefusesRangesOutsideTheFileAndTakesTheLegalCases) {
         SCOPED_TRACE(c.name);
         const std::string elf = fixture(std::string("damaged/") + c.name + ".elf");
         const std::string config = (dir / (std::string(c.name) + ".toml")).string();
-        writeText(config, "[general]\ninput = \"" + elf + "\"\noutput = \"" + (dir / c.name).string() + "\"\n");
-        const std::string command = std::string(BKW_BINARY_DIR) + "/recompiler/quomp " + config + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        const int status = pclose(pipe);
+        const auto [status, out] = runQuomp(config, elf, (dir / c.name).string());
         ASSERT_TRUE(WIFEXITED(status)) << out;
         if (c.message.empty()) {
             EXPECT_EQ(WEXITSTATUS(status), 0) << out;
