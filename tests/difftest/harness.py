@@ -214,8 +214,15 @@ class RuntimeBuild:
                     checked(["g++", *VARIANT_FLAGS[variant], *objects, *self.objects_for(variant), "-lfmt",
                              "-o", str(partial)], what, timeout=COMPILE_TIMEOUT)
                 partial.rename(built)
-        shutil.copyfile(built, output)
-        output.chmod(0o755)
+        # A link, not a copy: a copy is open for writing while it is made, a process that another
+        # thread starts in that moment holds the handle until it runs its own program, and
+        # starting the copy then fails with "Text file busy".
+        output.unlink(missing_ok=True)
+        try:
+            os.link(built, output)
+        except OSError:  # another file system
+            shutil.copyfile(built, output)
+            output.chmod(0o755)
 
 
     @staticmethod
