@@ -42,8 +42,12 @@ VARIANT_FLAGS = {
 CHECKPOINT_POLICIES = ["never", "always", "every:7"]
 MODES = ["combined", "per-function"]
 RUN_TIMEOUT = 300
-# Compiles get more: a busy machine can take minutes for one large file.
-COMPILE_TIMEOUT = 1800
+# A compile is bounded by the processor time it uses, not by the clock: on a busy machine one
+# large file takes many times its usual minutes. The clock's limit only stops a compile that
+# hangs without working.
+COMPILE_CPU_SECONDS = 1800
+COMPILE_TIMEOUT = 4 * 3600
+FETCH_TIMEOUT = 1800
 # Generated code of more files than this is compiled file by file, this many at a time.
 COMPILE_SPLIT = 64
 COMPILE_WORKERS = 4
@@ -62,7 +66,11 @@ class Outcome:
     seconds: float = 0.0
 
 
-def run(command, cwd=None, timeout=RUN_TIMEOUT, env=None):
+def run(command, cwd=None, timeout=RUN_TIMEOUT, env=None, cpu_seconds=None):
+    """Runs the command, killed after `timeout` seconds; with cpu_seconds, each of its processes
+    also stops once it has used that much processor time."""
+    if cpu_seconds:
+        command = ["prlimit", f"--cpu={cpu_seconds}", "--", *command]
     started = time.monotonic()
     try:
         done = subprocess.run(command, cwd=cwd, capture_output=True, timeout=timeout, env=env)
@@ -77,6 +85,11 @@ def checked(command, what, **kwargs):
         tail = outcome.stderr.decode(errors="replace").strip().splitlines()[-12:]
         raise HarnessError(f"{what} failed (exit {outcome.exit_code}): " + " | ".join(tail))
     return outcome
+
+
+def compiled(command, what):
+    """A compile or link step, bounded as COMPILE_CPU_SECONDS says."""
+    return checked(command, what, timeout=COMPILE_TIMEOUT, cpu_seconds=COMPILE_CPU_SECONDS)
 
 
 def program_abi(path, override=None):
@@ -124,7 +137,7 @@ def build_guest(source, abi, output, extra_flags=()):
     sources = [GUEST_LIB_DIR / "start.S", *program.libc_sources(native=False), *program.sources]
     command = [GUEST_CC, *ABI_FLAGS[abi], *GUEST_COMMON_FLAGS, *extra_flags, *program.compile_flags(),
                *program.link_flags, "-o", str(output), *map(str, sources)]
-    checked(command, "guest build", timeout=COMPILE_TIMEOUT)
+    compiled(command, "guest build")
 
 
 def expected_outcome(source, abi, elf, workdir, extra_flags=()):
@@ -136,9 +149,9 @@ def expected_outcome(source, abi, elf, workdir, extra_flags=()):
     if any(not str(s).endswith(".c") for s in program.sources):
         raise HarnessError("an R5900 program must be C so that it can be built natively")
     native = workdir / "native"
-    checked(["gcc", "-O2", "-fno-builtin", "-fno-strict-aliasing", *extra_flags, *program.compile_flags(),
+    compiled(["gcc", "-O2", "-fno-builtin", "-fno-strict-aliasing", *extra_flags, *program.compile_flags(),
              "-o", str(native), *map(str, program.libc_sources(native=True)), str(GUEST_LIB_DIR / "native_shim.c"),
-             *map(str, program.sources)], "native build", timeout=COMPILE_TIMEOUT)
+             *map(str, program.sources)], "native build")
     return run([str(native)])
 
 
@@ -183,9 +196,8 @@ class RuntimeBuild:
         objects = []
         for source in sources:
             obj = outdir / (source.stem + ".o")
-            checked(["g++", "-std=c++20", "-msse4.1", *VARIANT_FLAGS[variant], *self.includes(),
-                     f"-I{RUNTIME_DIR / 'src'}", "-c", str(source), "-o", str(obj)], f"runtime build ({variant})",
-                    timeout=COMPILE_TIMEOUT)
+            compiled(["g++", "-std=c++20", "-msse4.1", *VARIANT_FLAGS[variant], *self.includes(),
+                     f"-I{RUNTIME_DIR / 'src'}", "-c", str(source), "-o", str(obj)], f"runtime build ({variant})")
             objects.append(str(obj))
         self.objects[variant] = objects
         return objects
@@ -207,12 +219,12 @@ class RuntimeBuild:
                 compile_flags = ["-std=c++20", "-msse4.1", "-w", *VARIANT_FLAGS[variant], *self.includes(), f"-I{srcdir}"]
                 what = f"native build of generated code ({variant})"
                 if len(sources) < COMPILE_SPLIT:
-                    checked(["g++", *compile_flags, *map(str, sources), *self.objects_for(variant), "-lfmt",
-                             "-o", str(partial)], what, timeout=COMPILE_TIMEOUT)
+                    compiled(["g++", *compile_flags, *map(str, sources), *self.objects_for(variant), "-lfmt",
+                             "-o", str(partial)], what)
                 else:
                     objects = self.compile_apart(sources, compile_flags, built.with_suffix(".objects"), what)
-                    checked(["g++", *VARIANT_FLAGS[variant], *objects, *self.objects_for(variant), "-lfmt",
-                             "-o", str(partial)], what, timeout=COMPILE_TIMEOUT)
+                    compiled(["g++", *VARIANT_FLAGS[variant], *objects, *self.objects_for(variant), "-lfmt",
+                             "-o", str(partial)], what)
                 partial.rename(built)
         # A link, not a copy: a copy is open for writing while it is made, a process that another
         # thread starts in that moment holds the handle until it runs its own program, and
@@ -232,7 +244,7 @@ class RuntimeBuild:
         outdir.mkdir(exist_ok=True)
         objects = [str(outdir / (source.stem + ".o")) for source in sources]
         with concurrent.futures.ThreadPoolExecutor(max_workers=COMPILE_WORKERS) as pool:
-            for done in [pool.submit(checked, ["g++", *flags, "-c", str(source), "-o", obj], what, timeout=COMPILE_TIMEOUT)
+            for done in [pool.submit(compiled, ["g++", *flags, "-c", str(source), "-o", obj], what)
                          for source, obj in zip(sources, objects)]:
                 done.result()
         return objects

@@ -32,7 +32,7 @@ LUA_SCRIPT_ADDRESS = 0x01800000
 
 def source_tree(package, cache):
     done = harness.checked([str(FETCH_SOURCE), "--cache", str(cache), package], f"fetching {package}",
-                           timeout=harness.COMPILE_TIMEOUT)
+                           timeout=harness.FETCH_TIMEOUT)
     return pathlib.Path(done.stdout.decode().strip().splitlines()[-1])
 
 
