@@ -316,6 +316,12 @@ TEST_F(OutputEndToEnd, LinksInTheOutputFolderAreReplaced) {
 // always did. Root may write any file, so quomp runs as another user where the test is root.
 TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
     const std::string asOther = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    // The other user must reach quomp and this test's folder; a checkout inside a private
+    // folder hides them, and the read-only cases cannot run there.
+    fs::create_directories(kWork);
+    const bool otherReaches =
+        asOther.empty() ||
+        runCommand(asOther + "test -x \"" BKW_QUOMP "\" -a -x \"" + kWork.string() + "\"") == 0;
     struct Case {
         const char* name;
         const char* file;
@@ -328,6 +334,7 @@ TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
         {"read_only_stubs", "ps2_recompiled_stubs.h", false, "Failed to generate stub header"},
     };
     for (const Case& c : cases) {
+        if (!c.folderInPlace && !otherReaches) continue;
         // The files are there from a run before, so the read-only one holds what is written.
         QuompRun first = runQuomp(c.name, true, 0);
         ASSERT_EQ(first.status, 0) << first.err;
@@ -362,6 +369,7 @@ TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
         else
             EXPECT_EQ(readFile(target), "old text\n");
     }
+    if (!otherReaches) GTEST_SKIP() << "user 65534 cannot reach " << kWork << ": the read-only cases did not run";
 }
 
 // One function with a register jump that no table resolves: the report counts its promotion
