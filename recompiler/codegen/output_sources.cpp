@@ -14,6 +14,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -181,15 +182,22 @@ struct WorkerGuard {
 
 // Runs the pool until every index has been consumed. consume(index, text) runs on this thread
 // and returns how many texts it has now done with; those stop counting against the limit.
+// Workers only make it faster: where the system will start fewer than asked, those started do
+// the work, and where it starts none, this returns false with nothing done, for the caller to
+// do it on its own thread.
 template <typename Consume, typename Missing>
-void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, Consume consume, Missing missing) {
+bool runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, Consume consume, Missing missing) {
     pool.count = pool.emitted.size();
-    // Eight texts per worker: with only two, every finished text costs the writing thread a
-    // wake-up of a worker, and on a busy machine those wake-ups cost more than the texts.
-    pool.limit = kTextsPerWorker * workers;
     WorkerGuard guard{pool};
     pool.threads.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(runOutputWorker, std::ref(pool));
+    try {
+        for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(runOutputWorker, std::ref(pool));
+    } catch (const std::system_error&) {
+        if (pool.threads.empty()) return false;
+    }
+    // Eight texts per worker: with only two, every finished text costs the writing thread a
+    // wake-up of a worker, and on a busy machine those wake-ups cost more than the texts.
+    pool.limit = kTextsPerWorker * pool.threads.size();
 
     uint64_t pushed;
     {
@@ -231,6 +239,7 @@ void runOutputPool(OutputPool& pool, unsigned workers, OutputPoolStats* stats, C
     }
     stopOutputWorkers(pool);
     if (stats) *stats = {pool.peakHeld, pool.limit};
+    return true;
 }
 
 } // namespace
@@ -273,8 +282,11 @@ void writeCombinedSources(const SourceContext& context, CodeGenerator& generator
     };
     file.write(contract::kCombinedFilePrologue);
 
-    if (workers <= 1) {
+    auto oneAfterAnother = [&] {
         for (const Function* function : emitted) append(emitFunctionSource(context, generator, *function, false));
+    };
+    if (workers <= 1) {
+        oneAfterAnother();
     } else {
         OutputPool pool{context, generator, emitted, nullptr};
         std::unordered_map<uint64_t, std::string> reorder;
@@ -294,7 +306,7 @@ void writeCombinedSources(const SourceContext& context, CodeGenerator& generator
             throw std::runtime_error("Internal error: combined output completion queue is missing index " +
                                      std::to_string(nextToWrite));
         };
-        runOutputPool(pool, workers, stats, consume, missing);
+        if (!runOutputPool(pool, workers, stats, consume, missing)) oneAfterAnother();
     }
 
     if (!file.close()) throw failure("Failed to finish combined output: ");
@@ -307,14 +319,13 @@ void writeFunctionSources(const SourceContext& context, CodeGenerator& generator
                           OutputPoolStats* stats) {
     FunctionFiles files(paths, context.diagnostics);
     files.makeFolders();
-    if (workers <= 1) {
-        for (size_t i = 0; i < emitted.size(); ++i) files.write(i, emitFunctionSource(context, generator, *emitted[i], true));
-        return;
+    if (workers > 1) {
+        OutputPool pool{context, generator, emitted, &files};
+        auto consume = [](uint64_t, std::string&&) -> uint64_t { return 1; };
+        auto missing = [] { throw std::runtime_error("Internal error: function output queue ran dry"); };
+        if (runOutputPool(pool, workers, stats, consume, missing)) return;
     }
-    OutputPool pool{context, generator, emitted, &files};
-    auto consume = [](uint64_t, std::string&&) -> uint64_t { return 1; };
-    auto missing = [] { throw std::runtime_error("Internal error: function output queue ran dry"); };
-    runOutputPool(pool, workers, stats, consume, missing);
+    for (size_t i = 0; i < emitted.size(); ++i) files.write(i, emitFunctionSource(context, generator, *emitted[i], true));
 }
 
 } // namespace quomp

@@ -12,6 +12,7 @@
 #include <future>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_set>
 
 namespace quomp {
@@ -107,13 +108,19 @@ void writeOutputFiles(OutputState& state) {
 
     // The registration text depends only on the function list, the names and the entry points,
     // all fixed by now, so with workers it is made beside the sources. That copy reports to no
-    // one: should it fail, it is made again below, where its error belongs in the report.
+    // one: should it fail, or its thread not start, it is made below, where its error belongs
+    // in the report.
     std::future<std::string> registrationAhead;
-    if (workers > 1)
-        registrationAhead = std::async(std::launch::async, [quiet = *generator, &functions = state.functions]() mutable {
-            quiet.setDiagnostics(nullptr);
-            return quiet.generateFunctionRegistration(functions);
-        });
+    if (workers > 1) {
+        try {
+            registrationAhead =
+                std::async(std::launch::async, [quiet = *generator, &functions = state.functions]() mutable {
+                    quiet.setDiagnostics(nullptr);
+                    return quiet.generateFunctionRegistration(functions);
+                });
+        } catch (const std::system_error&) {
+        }
+    }
 
     SourceContext context{state.generatedStubs, state.decodedFunctions, state.diagnostics};
     if (state.config.singleFileOutput) {

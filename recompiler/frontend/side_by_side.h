@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace quomp {
 // Calls work(i) for every i below count on `workers` threads, the calling thread among them.
 // Each thread makes its own work with makeWork() and takes the next index whenever it is free,
 // so items of very different sizes still share out evenly. The first exception stops the other
-// threads from taking more and is passed on once all have stopped.
+// threads from taking more and is passed on once all have stopped. More threads only make it
+// faster: where the system will start no more, those already running share the work.
 template <typename MakeWork>
 void forEachSideBySide(size_t count, unsigned workers, MakeWork makeWork) {
     std::atomic<size_t> next{0};
@@ -32,7 +34,11 @@ void forEachSideBySide(size_t count, unsigned workers, MakeWork makeWork) {
         }
     };
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < workers && t < count; ++t) threads.emplace_back(run);
+    threads.reserve(workers);
+    try {
+        for (unsigned t = 1; t < workers && t < count; ++t) threads.emplace_back(run);
+    } catch (const std::system_error&) {
+    }
     run();
     for (std::thread& thread : threads) thread.join();
     if (failure) std::rethrow_exception(failure);

@@ -42,8 +42,10 @@ int runCommand(const std::string& command) {
 const char* const kGuestLists = "stubs = [\"memcpy\"]\nskip = [\"skipme\"]\n";
 
 // Runs quomp with a configuration for `folder`; the folder is emptied first unless told not to.
+// `launch` is what the command starts with: another user, or limits.
 QuompRun runQuomp(const std::string& name, bool singleFile, unsigned workers, bool keepFolder = false,
-                  const std::string& elf = BKW_OUTPUT_GUEST, const std::string& lists = kGuestLists) {
+                  const std::string& elf = BKW_OUTPUT_GUEST, const std::string& lists = kGuestLists,
+                  const std::string& launch = "") {
     fs::path folder = kWork / name;
     if (!keepFolder) {
         fs::remove_all(folder);
@@ -55,7 +57,7 @@ QuompRun runQuomp(const std::string& name, bool singleFile, unsigned workers, bo
                           << "\noutput_worker_threads = " << workers << "\n" << lists;
     fs::path out = kWork / (name + ".out"), err = kWork / (name + ".err");
     QuompRun run;
-    run.status = runCommand("\"" BKW_QUOMP "\" \"" + config.string() + "\" >\"" + out.string() + "\" 2>\"" +
+    run.status = runCommand(launch + "\"" BKW_QUOMP "\" \"" + config.string() + "\" >\"" + out.string() + "\" 2>\"" +
                             err.string() + "\"");
     run.out = readFile(out);
     run.err = readFile(err);
@@ -312,16 +314,22 @@ TEST_F(OutputEndToEnd, LinksInTheOutputFolderAreReplaced) {
     }
 }
 
-// A folder where a file belongs, and a file that may not be written: the run fails as it
-// always did. Root may write any file, so quomp runs as another user where the test is root.
-TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
-    const std::string asOther = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    // The other user must reach quomp and this test's folder; a checkout inside a private
-    // folder hides them, and the read-only cases cannot run there.
+// Root may write any file and start any number of processes, so the cases that need a limit
+// run quomp as another user where the test is root.
+const std::string kAsOther = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+
+// The other user must reach quomp and this test's folder; a checkout inside a private folder
+// hides them, and the cases that need that user cannot run there.
+bool otherUserReaches() {
     fs::create_directories(kWork);
-    const bool otherReaches =
-        asOther.empty() ||
-        runCommand(asOther + "test -x \"" BKW_QUOMP "\" -a -x \"" + kWork.string() + "\"") == 0;
+    return kAsOther.empty() ||
+           runCommand(kAsOther + "test -x \"" BKW_QUOMP "\" -a -x \"" + kWork.string() + "\"") == 0;
+}
+
+// A folder where a file belongs, and a file that may not be written: the run fails as it
+// always did.
+TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
+    const bool otherReaches = otherUserReaches();
     struct Case {
         const char* name;
         const char* file;
@@ -352,7 +360,7 @@ TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
             if (entry.path() != target) fs::permissions(entry.path(), fs::perms(0666));
         fs::path config = kWork / (std::string(c.name) + ".toml");
         fs::path out = kWork / (std::string(c.name) + ".again.out"), err = kWork / (std::string(c.name) + ".again.err");
-        const int status = runCommand((c.folderInPlace ? std::string() : asOther) + "\"" BKW_QUOMP "\" \"" +
+        const int status = runCommand((c.folderInPlace ? std::string() : kAsOther) + "\"" BKW_QUOMP "\" \"" +
                                       config.string() + "\" >\"" + out.string() + "\" 2>\"" + err.string() + "\"");
         std::string expected = c.thrown;
         if (expected.back() == ' ') expected += target.string();
@@ -370,6 +378,33 @@ TEST_F(OutputEndToEnd, AFolderOrAReadOnlyFileInThePlaceFailsTheRun) {
             EXPECT_EQ(readFile(target), "old text\n");
     }
     if (!otherReaches) GTEST_SKIP() << "user 65534 cannot reach " << kWork << ": the read-only cases did not run";
+}
+
+// Where the system starts fewer threads than quomp asks for, those started share the work, and
+// where it starts none, quomp's own thread does it all: the files and the report are those of a
+// run with every worker, in both modes.
+TEST_F(OutputEndToEnd, FewerThreadsThanAskedGiveTheSameRun) {
+    if (!otherUserReaches()) GTEST_SKIP() << "user 65534 cannot reach " << kWork;
+    // Limits on the user's processes: quomp alone, and quomp with two threads. A sanitized
+    // build's leak check needs a thread of its own at the end, so it is off in these runs.
+    const std::string limit = "ASAN_OPTIONS=detect_leaks=0 " + kAsOther + "prlimit --nproc=";
+    EXPECT_NE(runCommand(limit + "1 sh -c '(true)' 2>/dev/null"), 0) << "the limit no longer stops a new process";
+    for (bool singleFile : {true, false}) {
+        const std::string mode = singleFile ? "_combined" : "_per_function";
+        QuompRun reference = runQuomp("threads_all" + mode, singleFile, 8);
+        ASSERT_EQ(reference.status, 0) << reference.err;
+        const auto files = readFolder(kWork / ("threads_all" + mode));
+        for (const auto& [name, launch] :
+             {std::pair{"threads_none" + mode, limit + "1 "}, std::pair{"threads_few" + mode, limit + "3 "}}) {
+            fs::remove_all(kWork / name);
+            fs::create_directories(kWork / name);
+            fs::permissions(kWork / name, fs::perms::all);
+            QuompRun run = runQuomp(name, singleFile, 8, true, BKW_OUTPUT_GUEST, kGuestLists, launch);
+            EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
+            EXPECT_TRUE(readFolder(kWork / name) == files) << name;
+            EXPECT_EQ(std::regex_replace(run.out, std::regex(name), "threads_all" + mode), reference.out) << name;
+        }
+    }
 }
 
 // One function with a register jump that no table resolves: the report counts its promotion
