@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace bkw {
 
@@ -53,7 +54,13 @@ void OnlineSession::start(const std::filesystem::path& eosIniPath) {
     started_ = true;
     eosIniPath_ = eosIniPath;
     busy_ = true;
-    thread_ = std::thread([this] { threadMain(); });
+    try {
+        thread_ = std::thread([this] { threadMain(); });
+    } catch (const std::system_error& failure) {
+        // A machine that has no thread to spare: the page says so instead of the launcher ending.
+        setStatus(std::string("Cannot start the online thread: ") + failure.what() + ".", true);
+        busy_ = false;
+    }
 }
 
 void OnlineSession::stop() {

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -470,6 +476,28 @@ TEST_F(OnlineSessionTest, ThisPlatformsImplementationSaysTheServicesAreUnavailab
     ASSERT_TRUE(waitUntil([&] { return !session.isSearchBusy(); }));
     ASSERT_TRUE(stopsWithoutHanging());
 }
+
+#ifndef _WIN32
+// Where no thread can be started, the session says so and is not busy. The child limits its
+// user to the processes it has, as another user where the test is root, whose are not limited.
+TEST_F(OnlineSessionTest, AThreadThatCannotStartIsAnError) {
+    fake::installScript(fake::Script{});
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit none{1, 1};
+        if ((::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) || ::setrlimit(RLIMIT_NPROC, &none) != 0)
+            ::_exit(3);
+        OnlineSession& session = start();
+        const bool said = session.statusIsError() && session.status().rfind("Cannot start the online thread: ", 0) == 0;
+        ::_exit(said && !session.isSearchBusy() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
+    ASSERT_NE(WEXITSTATUS(status), 3) << "cannot become another user or limit its processes";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST_F(OnlineSessionTest, StatusBeforeTheThreadRuns) {
     OnlineEnvironment environment;
