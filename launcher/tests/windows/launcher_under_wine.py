@@ -89,7 +89,12 @@ class Session:
         return subprocess.run(line, env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
     def start_launcher(self, folder, extra):
-        line, environment = self.wine(str(folder / "BrackwenLauncher.exe"), extra=extra)
+        # The exit code is the one the program gives on the Windows side, which a batch file
+        # notes down. The Unix process's own status can differ: Wine's server kills the Unix
+        # process of an ended program that has not gone half a second later, and on a busy
+        # machine the Unix libraries under its OpenGL take longer than that to tear down.
+        (folder / "run.bat").write_text("@BrackwenLauncher.exe\r\n@echo %errorlevel% > exit_code.txt\r\n")
+        line, environment = self.wine("cmd.exe", "/c", "run.bat", extra=extra)
         self.launcher = subprocess.Popen(line, cwd=folder, env=environment, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL)
         found = []
@@ -105,6 +110,7 @@ class Session:
 
     def close(self):
         if self.launcher and self.launcher.poll() is None:
+            self.run_wine("taskkill", "/f", "/im", "BrackwenLauncher.exe")
             self.launcher.kill()
             self.launcher.wait()
         self.server.kill()
@@ -225,10 +231,12 @@ def run_case(args, name):
 
         session.run_wine("taskkill", "/im", "BrackwenLauncher.exe")
         try:
-            code = session.launcher.wait(timeout=20)
+            session.launcher.wait(timeout=20)
         except subprocess.TimeoutExpired:
             raise Failure("the launcher was still running 20 s after its window was closed")
-        check(code == 0, "the launcher ended with exit code %d" % code)
+        noted = folder / "exit_code.txt"
+        code = noted.read_text().strip() if noted.exists() else "none noted"
+        check(code == "0", "the launcher ended with exit code %s" % code)
         written = (folder / "launcher.ini").read_bytes()
         check(written == expected_ini, "launcher.ini is %r, expected %r" % (written, expected_ini))
     finally:
